@@ -1,0 +1,1 @@
+namespace vd {}  // filled in by its own change

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QWidget>
+
+namespace vd {
+
+/// What happens to a window after its close handler ran.
+enum class TCloseAction { caNone, caHide, caFree, caMinimize };
+
+/// A top-level window with the framework's close semantics: Close() runs FormClose,
+/// then hides the window, frees it, or (for the main window) ends the program.
+class TForm : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TForm(QWidget* parent = nullptr, Qt::WindowFlags flags = {});
+
+  /// Runs the close handler with caHide and carries out the action it leaves.
+  void Close();
+  /// Shows the window, or brings it to the front when it is shown already.
+  void Show();
+
+ protected:
+  /// The close handler; `action` starts as caHide.
+  virtual void FormClose(TCloseAction& action);
+  /// Runs each time the window goes from hidden to shown.
+  virtual void FormShow();
+
+  void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+};
+
+}  // namespace vd

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace vd {
+
+/// Raised by TRegistry when the store refuses an operation or a value has the wrong type.
+class ERegistryException : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+/// The roots of the key tree. The per-user store keeps only the current user's keys.
+enum class HKEY : std::uint32_t { CURRENT_USER = 0x80000001u };
+inline constexpr HKEY HKEY_CURRENT_USER = HKEY::CURRENT_USER;
+
+/// Value types as the store keeps them.
+enum TRegDataType : int { rdUnknown = 0, rdString = 1, rdExpandString = 2, rdBinary = 3, rdInteger = 4 };
+
+/// Keys and typed values of the per-user store, one open ("current") key at a time.
+///
+/// The store is one SQLite file; every write is its own transaction, and several
+/// programs may share the file. Key paths are relative to HKEY_CURRENT_USER, with
+/// components joined by a backslash and compared without regard to letter case.
+class TRegistry {
+ public:
+  /// Opens (or creates on first write) the store at `storePath`. Never throws: a store
+  /// that cannot be read is set aside or left alone, and StoreProblem() says what happened.
+  explicit TRegistry(std::string storePath = DefaultStorePath());
+  ~TRegistry();
+  TRegistry(const TRegistry&) = delete;
+  TRegistry& operator=(const TRegistry&) = delete;
+
+  /// $XDG_CONFIG_HOME/VelvetDial/registry.db, with XDG_CONFIG_HOME defaulting to ~/.config.
+  static std::string DefaultStorePath();
+  const std::string& StorePath() const;
+  /// A user-facing sentence when the store file was damaged or unreadable at start; else empty.
+  const std::string& StoreProblem() const;
+
+  HKEY RootKey() const;
+  /// Selects the root; a change of root closes the open key.
+  void SetRootKey(HKEY root);
+  /// The open key's path without a leading backslash; empty when none is open.
+  const std::string& CurrentPath() const;
+  bool HasCurrentKey() const;
+
+  /// Closes the current key if there is one.
+  void CloseKey();
+  /// A leading backslash starts at the root, any other path at the current key (or the root).
+  /// With canCreate, creates the key and every missing key above it. Fails only by its result.
+  bool OpenKey(std::string_view key, bool canCreate);
+  bool KeyExists(std::string_view key);
+  /// Removes the key with every key and value below it.
+  bool DeleteKey(std::string_view key);
+
+  bool ValueExists(std::string_view name);
+  TRegDataType GetDataType(std::string_view name);
+  /// Size in bytes of the value's data, -1 when there is no such value.
+  int GetDataSize(std::string_view name);
+  bool DeleteValue(std::string_view name);
+
+  /// REG_DWORD as a signed number; raises when missing or of another type.
+  int ReadInteger(std::string_view name);
+  bool ReadBool(std::string_view name);
+  /// REG_SZ / REG_EXPAND_SZ text; empty when missing; raises for another type.
+  std::string ReadString(std::string_view name);
+  /// Copies the data into `buffer`; raises "Invalid data type for '%s'" for text or number
+  /// values or data larger than `bufSize`, "Failed to get data for '%s'" when the store refuses.
+  int ReadBinaryData(std::string_view name, void* buffer, int bufSize);
+
+  void WriteString(std::string_view name, std::string_view value);
+  void WriteExpandString(std::string_view name, std::string_view value);
+  void WriteInteger(std::string_view name, int value);
+  void WriteBool(std::string_view name, bool value);
+  /// Stores REG_BINARY; raises "Failed to set data for '%s'" when the store refuses.
+  void WriteBinaryData(std::string_view name, const void* buffer, int bufSize);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> d;
+};
+
+}  // namespace vd

@@ -1,0 +1,2 @@
+#include <gtest/gtest.h>
+TEST(GuiSmoke, Builds) { EXPECT_TRUE(true); }

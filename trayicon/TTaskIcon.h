@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include <QIcon>
+#include <QObject>
+
+#include "platform/NotificationArea.h"
+
+namespace vd {
+
+/// One icon with a tool tip in the desktop's notification area; clicks on it become events.
+///
+/// Active exactly while the icon is in the area: it turns true only through a successful
+/// add and false only through a successful delete, so a refused request leaves it as it was.
+class TTaskIcon : public QObject, public TNotifyIconWindow {
+  Q_OBJECT
+
+ public:
+  using TNotifyEvent = std::function<void(QObject* sender)>;
+  using TMouseEvent = std::function<void(QObject* sender, Qt::MouseButton button,
+                                         Qt::KeyboardModifiers shift, int x, int y)>;
+
+  /// `area` is the notification area to talk to; null means the desktop's own.
+  explicit TTaskIcon(QObject* parent = nullptr, TNotificationArea* area = nullptr);
+  ~TTaskIcon() override;
+
+  bool Active() const { return FActive; }
+  void SetActive(bool value);
+  const QIcon& Icon() const { return FIcon; }
+  /// Copies the picture; the given icon stays the caller's.
+  void SetIcon(const QIcon& icon);
+  const std::string& ToolTip() const { return FToolTip; }
+  /// Cut to 64 characters first.
+  void SetToolTip(const std::string& tip);
+  std::uint32_t TaskIconID() const { return FTaskIconID; }
+  void SetTaskIconID(std::uint32_t id);
+
+  TNotifyEvent OnClick;
+  TNotifyEvent OnDblClick;
+  TMouseEvent OnRightClick;
+
+  /// The area's callback: the icon's identifier and the mouse message (514, 515, 517).
+  void NotifyCallback(std::uint32_t wParam, std::uint32_t lParam) override;
+
+ private:
+  bool AddIcon();
+  bool ModifyIcon();
+  bool DeleteIcon();
+  TNotifyIconData FillIconData() const;
+
+  TNotificationArea* FArea;
+  bool FActive = false;
+  QIcon FIcon;
+  std::string FToolTip;
+  std::uint32_t FTaskIconID = 0;
+  TNotifyIconData FIconData;
+};
+
+}  // namespace vd
