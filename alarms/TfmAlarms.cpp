@@ -1,1 +1,83 @@
-namespace vd {}  // filled in by its own change
+#include "alarms/TfmAlarms.h"
+
+#include <QHeaderView>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "alarms/AlarmStore.h"
+#include "alarms/FireAlarm.h"
+#include "alarms/RepeatKind.h"
+#include "platform/FormatDateTime.h"
+#include "platform/MessageBox.h"
+
+namespace vd {
+
+TfmAlarms* fmAlarms = nullptr;
+
+TfmAlarms::TfmAlarms() {
+  setObjectName("fmAlarms");
+  setWindowTitle("Alarms and reminders");
+  move(649, 288);
+  resize(486, 324);
+  setMinimumSize(250, 150);
+
+  lv = new QTreeWidget(this);
+  lv->setObjectName("lv");
+  lv->setRootIsDecorated(false);
+  lv->setHeaderLabels({"Name", "Enabled", "Date / Time", "Repeat", "Sound", "Reminder"});
+  const int widths[] = {100, 60, 150, 100, 50, 150};
+  for (int i = 0; i < 6; ++i) lv->header()->resizeSection(i, widths[i]);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(lv);
+
+  FormCreate();
+}
+
+TfmAlarms::~TfmAlarms() {
+  if (fmAlarms == this) fmAlarms = nullptr;
+}
+
+void TfmAlarms::FormCreate() {
+  FAlarms = std::make_unique<Talarms>();
+  FAlarms->OnAlarmsChanged = [this] {
+    if (isVisible()) RefreshList();
+  };
+  try {
+    LoadAlarms(FAlarms.get());
+  } catch (const std::exception& e) {
+    MessageBox(e.what(), "ERROR loading data from the registry", MB_ICONERROR);
+  }
+  // Whatever was read is in force; the scheduler may work from here on.
+  FAlarms->FLoadDone = true;
+}
+
+void TfmAlarms::FormClose(TCloseAction&) {
+  try {
+    SaveAlarms(FAlarms.get());
+  } catch (const std::exception& e) {
+    MessageBox(e.what(), "ERROR saving data to the registry", MB_ICONERROR);
+  }
+}
+
+void TfmAlarms::FormShow() { RefreshList(); }
+
+void TfmAlarms::CheckAlarms() { vd::CheckAlarms(FAlarms.get()); }
+
+void TfmAlarms::RefreshList() {
+  lv->clear();
+  for (int i = 0; i < FAlarms->Count(); ++i) {
+    const Talarm* alarm = FAlarms->Items(i);
+    const std::string repeat =
+        alarm->FRepeat < RepeatKindLabels.size() ? std::string(RepeatKindLabels[alarm->FRepeat]) : "";
+    auto* row = new QTreeWidgetItem(QStringList{
+        QString::fromStdString(alarm->FAlarmName), alarm->FArmed ? "Yes" : "No",
+        QString::fromStdString(DateTimeToStr(alarm->FWhen)), QString::fromStdString(repeat),
+        alarm->FSound.empty() ? "-" : QString::fromStdString(alarm->FSound),
+        alarm->FReminder.empty() ? "-" : QString::fromStdString(alarm->FReminder)});
+    lv->addTopLevelItem(row);
+  }
+  lv->sortItems(0, Qt::AscendingOrder);
+}
+
+}  // namespace vd

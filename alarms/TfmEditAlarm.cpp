@@ -1,1 +1,13 @@
-namespace vd {}  // filled in by its own change
+#include "alarms/TfmEditAlarm.h"
+
+namespace vd {
+
+TfmEditAlarm* fmEditAlarm = nullptr;
+
+TfmEditAlarm::TfmEditAlarm() {
+  setObjectName("fmEditAlarm");
+  setWindowTitle("Alarm / reminder details");
+  resize(322, 321);
+}
+
+}  // namespace vd

@@ -1,6 +1,24 @@
 #include <QApplication>
 
+#include "clock/StartUp.h"
+#include "clock/TForm1.h"
+#include "platform/ShutdownSignals.h"
+#include "platform/TApplication.h"
+
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  return 0;
+  QApplication::setApplicationName("VelvetDial");
+
+  vd::TApplication application;
+  vd::Application = &application;
+
+  // A logout, SIGTERM, SIGINT or SIGHUP closes the clock as "Exit" does, so nothing is lost.
+  vd::TShutdownSignals shutdown([&application] {
+    if (vd::Form1) vd::Form1->Close();
+    if (!application.Terminated()) application.Terminate();
+  });
+
+  const int result = vd::RunVelvetDial(application, vd::SystemVersion());
+  vd::Application = nullptr;
+  return result;
 }

@@ -1,1 +1,7 @@
-namespace vd {}  // filled in by its own change
+#include "clock/ClockIcon.h"
+
+namespace vd {
+
+QIcon ClockIcon() { return QIcon(); }
+
+}  // namespace vd

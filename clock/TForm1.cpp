@@ -1,1 +1,407 @@
-namespace vd {}  // filled in by its own change
+#include "clock/TForm1.h"
+
+#include <QApplication>
+#include <QBitmap>
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QImage>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include "alarms/TfmAlarms.h"
+#include "clock/ClockIcon.h"
+#include "platform/FormatDateTime.h"
+#include "platform/MessageBox.h"
+#include "platform/TApplication.h"
+#include "settings/ClockValues.h"
+#include "settings/SettingsStore.h"
+#include "settings/TfmSettings.h"
+#include "trayicon/TTaskIcon.h"
+
+namespace vd {
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+constexpr int MaxWheelFontSize = 200;
+constexpr int MinWheelFontSize = 3;
+constexpr TDateTime AutoSaveInterval = 2.0 / MinsPerDay;
+
+// Keyboard shortcuts as stored: the key's code plus 16384 for Ctrl.
+QKeySequence ShortCut(int stored) {
+  const int key = stored & 0x3FFF;
+  Qt::Key qtKey = Qt::Key(key);
+  if (key >= 112 && key <= 135) qtKey = Qt::Key(Qt::Key_F1 + (key - 112));
+  return QKeySequence((stored & 16384) ? (Qt::CTRL | qtKey) : QKeyCombination(qtKey));
+}
+
+}  // namespace
+
+TForm1::TForm1(TNotificationArea* area)
+    : TForm(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool) {
+  setObjectName("Form1");
+  setWindowTitle("VelvetDial");
+  // The window paints its own colour, so the colour key sees exactly that colour.
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setFocusPolicy(Qt::StrongFocus);
+  move(0, 0);
+  resize(172, 34);
+
+  // Created in this order: the later label is painted over the earlier one.
+  lblShadow = new TLabel(this);
+  lblShadow->setObjectName("lblShadow");
+  Label1 = new TLabel(this);
+  Label1->setObjectName("Label1");
+  TFont shadowFont;
+  shadowFont.Style = fsBold | fsItalic;
+  shadowFont.Color = clSilver;
+  lblShadow->SetFont(shadowFont);
+  TFont timeFont = shadowFont;
+  timeFont.Color = clNavy;
+  Label1->SetFont(timeFont);
+  for (TLabel* label : {lblShadow, Label1}) {
+    label->SetCaption("wait...");
+    label->installEventFilter(this);
+    label->setContextMenuPolicy(Qt::NoContextMenu);  // the window's menu handles it
+  }
+  lblShadow->move(2, 2);
+  Label1->move(0, 0);
+
+  ti = new TTaskIcon(this, area);
+  ti->setObjectName("ti");
+  ti->SetIcon(ClockIcon());
+  ti->SetToolTip("VelvetDial");
+  ti->SetTaskIconID(0);
+  ti->OnClick = [this](QObject* sender) { tiClick(sender); };
+  ti->OnDblClick = [this](QObject* sender) { tiDblClick(sender); };
+  ti->OnRightClick = [this](QObject* sender, Qt::MouseButton b, Qt::KeyboardModifiers s, int x,
+                            int y) { tiRightClick(sender, b, s, x, y); };
+
+  tmr = new QTimer(this);
+  tmr->setObjectName("tmr");
+  tmr->setInterval(250);
+  connect(tmr, &QTimer::timeout, this, &TForm1::tmrTimer);
+
+  CreateMenu();
+  setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(this, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& pos) { pm->popup(mapToGlobal(pos)); });
+
+  ColorDepth = [this] {
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    return s ? s->depth() : 24;
+  };
+  ExeName = [] { return Application ? Application->ExeName() : std::string(); };
+
+  setWindowOpacity(FAlphaBlendValue / 255.0);
+  Form1 = this;
+  FormCreate();
+  ScheduleColorKey();
+}
+
+TForm1::~TForm1() {
+  if (Form1 == this) Form1 = nullptr;
+}
+
+void TForm1::CreateMenu() {
+  pm = new QMenu(this);
+  pm->setObjectName("pm");
+  auto item = [this](const char* name, const char* caption, int shortcut, void (TForm1::*slot)()) {
+    QAction* action = pm->addAction(QString::fromUtf8(caption));
+    action->setObjectName(name);
+    if (shortcut) {
+      action->setShortcut(ShortCut(shortcut));
+      action->setShortcutContext(Qt::WindowShortcut);
+    }
+    connect(action, &QAction::triggered, this, slot);
+    addAction(action);  // the shortcuts act while the clock has the keyboard focus
+    return action;
+  };
+  Alarmsandreminders1 =
+      item("Alarmsandreminders1", "Alarms/reminders", 121, &TForm1::Alarmsandreminders1Click);
+  Hide1 = item("Hide1", "Hide", 16467, &TForm1::Hide1Click);
+  About1 = item("About1", "About", 16449, &TForm1::About1Click);
+  Exit1 = item("Exit1", "Exit", 16499, &TForm1::Exit1Click);
+  N1 = pm->addSeparator();
+  N1->setObjectName("N1");
+  Setup1 = item("Setup1", "Properties", 16464, &TForm1::Setup1Click);
+}
+
+// ---- start-up, first showing and closing ------------------------------------------------
+
+void TForm1::FormCreate() {
+  SettingsStore = std::make_unique<TRegistry>();
+  if (!SettingsStore->StoreProblem().empty()) ShowMessage(SettingsStore->StoreProblem());
+  LoadSettings();
+  SetAutoStart(IsAutoStart());
+  NextSave = Now() + AutoSaveInterval;
+}
+
+void TForm1::FormShow() {
+  if (FShowHandlerCleared) return;
+  // The window type keeps the clock off the taskbar; the handler runs at the first showing only.
+  FShowHandlerCleared = true;
+  // The rest may close the window or open a message box: not from inside the show itself.
+  QMetaObject::invokeMethod(this, &TForm1::FirstShow, Qt::QueuedConnection);
+}
+
+void TForm1::FirstShow() {
+  if (TermsNotAccepted) {
+    Close();
+    return;
+  }
+  if (ColorDepth() > 15) {
+    tmr->start();
+    return;
+  }
+  MessageBox(
+      "A high color or true color mode is required to run this program.\r\n"
+      "Please use your display control panel to change your color settings.",
+      "ERROR", MB_ICONERROR);
+  Close();
+}
+
+void TForm1::FormClose(TCloseAction&) {
+  if (!TermsNotAccepted) SaveSettings();
+}
+
+// ---- the tick ------------------------------------------------------------------------------
+
+void TForm1::tmrTimer() {
+  // A message box opened inside a tick (a failed save) lets further ticks arrive;
+  // they must not start another save or message before this tick has finished.
+  if (FInTick) return;
+  FInTick = true;
+  struct Reset {
+    bool& flag;
+    ~Reset() { flag = false; }
+  } reset{FInTick};
+
+  const std::string text = FormatDateTime(TimeFormatText, Now());
+  const bool changed = text != Label1->Caption();
+  Label1->SetCaption(text);
+  lblShadow->SetCaption(Label1->Caption());
+  const QSize before = size();
+  resize(Label1->width() + ShadowDepthValue + 6, Label1->height() + ShadowDepthValue + 2);
+  if (changed || size() != before) ScheduleColorKey();
+
+  if (fmAlarms) fmAlarms->CheckAlarms();
+
+  if (NextSave <= Now()) {
+    SaveSettings();
+    NextSave = Now() + AutoSaveInterval;
+  }
+}
+
+// ---- mouse ---------------------------------------------------------------------------------
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != Label1 && watched != lblShadow) return TForm::eventFilter(watched, event);
+  auto* mouse = static_cast<QMouseEvent*>(event);
+  switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+      const QPoint p = mouse->position().toPoint();
+      Label1MouseDown(mouse->button(), mouse->modifiers(), p.x(), p.y());
+      return true;
+    }
+    case QEvent::MouseMove: {
+      const QPoint p = mouse->position().toPoint();
+      Label1MouseMove(mouse->modifiers(), p.x(), p.y());
+      return true;
+    }
+    case QEvent::MouseButtonRelease: {
+      const QPoint p = mouse->position().toPoint();
+      Label1MouseUp(mouse->button(), mouse->modifiers(), p.x(), p.y());
+      // The menu opens where the right button is released, as desktop menus do.
+      if (mouse->button() == Qt::RightButton) pm->popup(mouse->globalPosition().toPoint());
+      return true;
+    }
+    case QEvent::MouseButtonDblClick:
+      if (mouse->button() == Qt::LeftButton) Label1DblClick();
+      return true;
+    default:
+      return TForm::eventFilter(watched, event);
+  }
+}
+
+void TForm1::Label1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, int X, int Y) {
+  if (button != Qt::LeftButton) return;
+  DragActive = true;
+  DragX = X;
+  DragY = Y;
+}
+
+void TForm1::Label1MouseMove(Qt::KeyboardModifiers, int X, int Y) {
+  if (!DragActive) return;
+  move(x(), y() + (Y - DragY));
+  move(x() + (X - DragX), y());
+}
+
+void TForm1::Label1MouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
+  DragActive = false;
+}
+
+void TForm1::Label1DblClick() {
+  DragActive = false;
+  if (fmSettings) fmSettings->Show();
+}
+
+void TForm1::wheelEvent(QWheelEvent* event) {
+  // One step per notch; a touchpad's small deltas add up to notches.
+  FWheelRemainder += event->angleDelta().y();
+  while (FWheelRemainder >= 120) {
+    FWheelRemainder -= 120;
+    FormMouseWheelUp();
+  }
+  while (FWheelRemainder <= -120) {
+    FWheelRemainder += 120;
+    FormMouseWheelDown();
+  }
+  event->ignore();
+}
+
+void TForm1::FormMouseWheelUp() {
+  TFont font = Label1->Font();
+  if (font.Size < MaxWheelFontSize) ++font.Size;
+  Label1->SetFont(font);
+  TFont shadow = lblShadow->Font();
+  shadow.Size = font.Size;
+  lblShadow->SetFont(shadow);
+}
+
+void TForm1::FormMouseWheelDown() {
+  TFont font = Label1->Font();
+  if (font.Size > MinWheelFontSize) --font.Size;
+  Label1->SetFont(font);
+  TFont shadow = lblShadow->Font();
+  shadow.Size = font.Size;
+  lblShadow->SetFont(shadow);
+}
+
+// ---- menu, hide and show -------------------------------------------------------------------
+
+void TForm1::Alarmsandreminders1Click() {
+  if (fmAlarms) fmAlarms->Show();
+}
+
+void TForm1::Hide1Click() {
+  if (!isVisible()) {
+    tiDblClick(this);
+    return;
+  }
+  ti->SetActive(true);
+  // Without a notification area the icon cannot appear; hiding would strand the clock.
+  if (!ti->Active()) return;
+  hide();
+  Hide1->setText("&Show");
+}
+
+void TForm1::tiDblClick(QObject*) {
+  Show();
+  ti->SetActive(false);
+  Hide1->setText("&Hide");
+}
+
+void TForm1::tiClick(QObject*) {
+  const QPoint first = QCursor::pos();
+  const QPoint second = QCursor::pos();
+  tiRightClick(this, Qt::LeftButton, Qt::NoModifier, first.x(), second.y());
+}
+
+void TForm1::tiRightClick(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y) {
+  pm->popup(QPoint(X, Y));
+}
+
+void TForm1::About1Click() { ShowAbout(false); }
+
+void TForm1::Exit1Click() { Close(); }
+
+void TForm1::Setup1Click() {
+  if (fmSettings) fmSettings->Show();
+}
+
+void TForm1::PlaceShadow() {
+  lblShadow->move(Label1->x() + ShadowDepthValue, lblShadow->y());
+  lblShadow->move(lblShadow->x(), Label1->y() + ShadowDepthValue);
+  ScheduleColorKey();
+}
+
+// ---- appearance ----------------------------------------------------------------------------
+
+void TForm1::SetAlphaBlendValue(int value) {
+  FAlphaBlendValue = value;
+  setWindowOpacity(FAlphaBlendValue / 255.0);
+}
+
+void TForm1::SetColor(TColor color) {
+  FColor = color;
+  update();
+  ScheduleColorKey();
+}
+
+void TForm1::SetTransparentColor(bool on) {
+  FTransparentColor = on;
+  ScheduleColorKey();
+}
+
+void TForm1::SetTransparentColorValue(TColor color) {
+  FTransparentColorValue = color;
+  ScheduleColorKey();
+}
+
+void TForm1::SetShadowVisible(bool visible) {
+  lblShadow->setVisible(visible);
+  ScheduleColorKey();
+}
+
+void TForm1::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), ColorToQColor(FColor));
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+  TForm::resizeEvent(event);
+  ScheduleColorKey();
+}
+
+void TForm1::ScheduleColorKey() {
+  // Many changes (a settings load, a tick) collapse into one mask computation.
+  if (FColorKeyPending) return;
+  FColorKeyPending = true;
+  QMetaObject::invokeMethod(this, &TForm1::UpdateColorKey, Qt::QueuedConnection);
+}
+
+QRegion TForm1::ColorKeyMask() const {
+  if (!FTransparentColor) return QRegion();
+  // Paint the window as it appears, then keep every pixel that is not exactly the key.
+  QImage image(size(), QImage::Format_RGB32);
+  image.fill(ColorToQColor(FColor));
+  {
+    QPainter painter(&image);
+    for (TLabel* label : {lblShadow, Label1}) {
+      if (!label->isVisibleTo(this)) continue;
+      label->render(&painter, label->pos(), QRegion(), QWidget::DrawChildren);
+    }
+  }
+  const QImage keyed =
+      image.createMaskFromColor(ColorToQColor(FTransparentColorValue).rgb(), Qt::MaskOutColor);
+  QRegion region(QBitmap::fromImage(keyed));
+  // An all-key window would otherwise lose its mask and show as a solid box.
+  if (region.isEmpty()) region = QRegion(0, 0, 1, 1);
+  return region;
+}
+
+void TForm1::UpdateColorKey() {
+  FColorKeyPending = false;
+  if (FTransparentColor)
+    setMask(ColorKeyMask());
+  else
+    clearMask();
+}
+
+}  // namespace vd

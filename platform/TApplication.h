@@ -27,6 +27,8 @@ class TApplication {
   }
   /// Takes ownership of a window made elsewhere, as CreateForm does.
   void Adopt(QWidget* form);
+  /// Takes ownership of a window without making it a candidate for the main window.
+  void Own(QWidget* form) { FForms.emplace_back(form); }
 
   QWidget* MainForm() const { return FMainForm; }
   /// Shows the main window unless ShowMainForm is false, then runs the loop until Terminate.

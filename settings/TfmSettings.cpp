@@ -1,1 +1,13 @@
-namespace vd {}  // filled in by its own change
+#include "settings/TfmSettings.h"
+
+namespace vd {
+
+TfmSettings* fmSettings = nullptr;
+
+TfmSettings::TfmSettings() : TForm(nullptr, Qt::Tool) {
+  setObjectName("fmSettings");
+  setWindowTitle("Clock Settings");
+  setFixedSize(250, 328);
+}
+
+}  // namespace vd

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/TForm.h"
+
+namespace vd {
+
+/// The alarm editor dialog, created once at start-up and reused for every edit.
+class TfmEditAlarm : public TForm {
+  Q_OBJECT
+
+ public:
+  TfmEditAlarm();
+};
+
+extern TfmEditAlarm* fmEditAlarm;
+
+}  // namespace vd

@@ -1,0 +1,129 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include <QPointer>
+
+#include "platform/DateTime.h"
+#include "platform/TColor.h"
+#include "platform/TForm.h"
+#include "platform/TLabel.h"
+
+class QAction;
+class QMenu;
+class QTimer;
+
+namespace vd {
+
+class TTaskIcon;
+class TNotificationArea;
+
+/// The clock window: the time text with its shadow, floating above other windows with its
+/// background keyed out. Its timer drives the clock text, the alarm check and the
+/// automatic save; it is the program's main window.
+class TForm1 : public TForm {
+  Q_OBJECT
+
+ public:
+  /// Builds the designed window and runs its create handler (store, settings, autostart).
+  /// `area` is the notification area for the tray icon; null means the desktop's own.
+  explicit TForm1(TNotificationArea* area = nullptr);
+  ~TForm1() override;
+
+  // Components, named as the window binds them (each widget's objectName is its name).
+  TLabel* lblShadow = nullptr;
+  TLabel* Label1 = nullptr;
+  TTaskIcon* ti = nullptr;
+  QTimer* tmr = nullptr;
+  QMenu* pm = nullptr;
+  QAction* Alarmsandreminders1 = nullptr;
+  QAction* Hide1 = nullptr;
+  QAction* About1 = nullptr;
+  QAction* Exit1 = nullptr;
+  QAction* N1 = nullptr;
+  QAction* Setup1 = nullptr;
+
+  // Fields of the clock.
+  TDateTime NextSave = 0;
+  bool DragActive = false;
+  int DragX = 0;
+  int DragY = 0;
+
+  // The window's appearance, as stored.
+  int AlphaBlendValue() const { return FAlphaBlendValue; }
+  void SetAlphaBlendValue(int value);
+  TColor Color() const { return FColor; }
+  void SetColor(TColor color);
+  bool TransparentColor() const { return FTransparentColor; }
+  void SetTransparentColor(bool on);
+  TColor TransparentColorValue() const { return FTransparentColorValue; }
+  void SetTransparentColorValue(TColor color);
+  void SetShadowVisible(bool visible);
+  /// The region of the window that the colour key leaves visible (empty when off).
+  QRegion ColorKeyMask() const;
+
+  // Handlers.
+  void tmrTimer();
+  void Label1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int X, int Y);
+  void Label1MouseMove(Qt::KeyboardModifiers shift, int X, int Y);
+  void Label1MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int X, int Y);
+  void Label1DblClick();
+  void FormMouseWheelUp();
+  void FormMouseWheelDown();
+  void Alarmsandreminders1Click();
+  void Hide1Click();
+  void About1Click();
+  void Exit1Click();
+  void Setup1Click();
+  void tiClick(QObject* sender);
+  void tiDblClick(QObject* sender);
+  void tiRightClick(QObject* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int X,
+                    int Y);
+
+  /// Puts the shadow label at Label1's place plus the shadow depth.
+  void PlaceShadow();
+
+  // Settings store operations.
+  void LoadSettings();
+  void SaveSettings();
+  void SetAutoStart(bool enable);
+  bool IsAutoStart();
+  /// The About window: the first-run terms (modal) or information (modeless).
+  void ShowAbout(bool termsMode);
+
+  /// Colour bits of the screen (bits per pixel times planes); tests replace it.
+  std::function<int()> ColorDepth;
+  /// The executable that the autostart entry starts; tests replace it.
+  std::function<std::string()> ExeName;
+
+ protected:
+  void FormCreate();
+  void FormShow() override;
+  void FormClose(TCloseAction& action) override;
+
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void CreateMenu();
+  void ScheduleColorKey();
+  void UpdateColorKey();
+  void FirstShow();
+
+  int FAlphaBlendValue = 128;
+  TColor FColor = clBlack;
+  bool FTransparentColor = true;
+  TColor FTransparentColorValue = clBlack;
+  bool FShowHandlerCleared = false;
+  bool FInTick = false;
+  bool FColorKeyPending = false;
+  int FWheelRemainder = 0;
+};
+
+/// The clock window, once created.
+extern TForm1* Form1;
+
+}  // namespace vd

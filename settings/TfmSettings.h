@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/TForm.h"
+
+namespace vd {
+
+/// The settings window, created once at start-up and shown modelessly.
+class TfmSettings : public TForm {
+  Q_OBJECT
+
+ public:
+  TfmSettings();
+};
+
+extern TfmSettings* fmSettings;
+
+}  // namespace vd
