@@ -1,0 +1,125 @@
+# Shared helpers of the desktop tests: each test gets its own X server, its own
+# per-user config folder and, when it asks, a notification area; all of it ends with the test.
+set -euo pipefail
+
+EXE="$(realpath "$1")"
+HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+WORK="$(mktemp -d /tmp/vd-e2e-XXXXXX)"
+export XDG_CONFIG_HOME="$WORK/config"
+export VELVETDIAL_AUDIO_SINK="fakesink sync=true"
+STORE="$XDG_CONFIG_HOME/VelvetDial/registry.db"
+PIDS=()
+CLOCK_PID=""
+
+cleanup() {
+  local pid
+  for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+pass() { echo "ok: $*"; }
+
+# Waits up to $1 tenths of a second for the command after it to succeed.
+wait_until() {
+  local tries=$1; shift
+  for _ in $(seq "$tries"); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
+  return 1
+}
+
+start_x() {
+  local n
+  for n in $(seq 120 220); do
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+    PIDS+=($!)
+    export DISPLAY=":$n"
+    wait_until 50 xdpyinfo && return 0
+    kill "${PIDS[-1]}" 2>/dev/null || true
+  done
+  fail "no X server could be started"
+}
+
+start_tray() {
+  trayer --edge top --align right --widthtype pixel --width 100 --height 24 \
+    --transparent false --SetDockType true >"$WORK/trayer.log" 2>&1 &
+  PIDS+=($!)
+  wait_until 50 sh -c 'xprop -root _NET_SUPPORTED >/dev/null; xdotool search --class trayer' ||
+    fail "trayer did not start"
+  sleep 0.5
+}
+
+# The settings key with every value the clock saves; override with store_dword/store_sz.
+prepare_settings() {
+  mkdir -p "$(dirname "$STORE")"
+  sqlite3 "$STORE" <<'SQL'
+CREATE TABLE IF NOT EXISTS reg_keys   (path TEXT PRIMARY KEY COLLATE NOCASE);
+CREATE TABLE IF NOT EXISTS reg_values (key  TEXT NOT NULL COLLATE NOCASE,
+                                       name TEXT NOT NULL COLLATE NOCASE,
+                                       type INTEGER NOT NULL,
+                                       data BLOB NOT NULL,
+                                       PRIMARY KEY (key, name));
+INSERT OR IGNORE INTO reg_keys VALUES ('Software'), ('Software\VelvetDial1.1');
+SQL
+  store_sz TimeFormat "hh:mm:ss"
+  store_dword WinLeft 0
+  store_dword WinTop 0
+  store_sz Font "Verdana"
+  store_dword FontSize 16
+  store_dword FontColor $((0x800000))
+  store_dword FontStyle 3
+  store_dword Alpha 128
+  store_dword BackColor 0
+  store_dword Background 0
+  store_dword Shadow 1
+  store_dword ShadowColor $((0xC0C0C0))
+  store_dword Hidden 0
+  store_dword ShadowDepth 2
+}
+
+dword_hex() { local v=$(( $1 & 0xFFFFFFFF )); printf '%02X%02X%02X%02X' $((v & 255)) $((v >> 8 & 255)) $((v >> 16 & 255)) $((v >> 24 & 255)); }
+
+store_dword() {
+  sqlite3 "$STORE" "INSERT OR REPLACE INTO reg_values VALUES ('Software\VelvetDial1.1', '$1', 4, X'$(dword_hex "$2")');"
+}
+store_sz() {
+  local hex; hex=$(printf '%s' "$2" | od -An -tx1 | tr -d ' \n')
+  sqlite3 "$STORE" "INSERT OR REPLACE INTO reg_values VALUES ('Software\VelvetDial1.1', '$1', 1, X'${hex}00');"
+}
+store_binary_hex() {
+  sqlite3 "$STORE" "INSERT OR REPLACE INTO reg_values VALUES ('Software\VelvetDial1.1', '$1', 3, X'$2');"
+}
+# The stored data of a value as upper-case hex.
+stored_hex() {
+  sqlite3 "$STORE" "SELECT hex(data) FROM reg_values WHERE key='Software\VelvetDial1.1' AND name='$1';"
+}
+# A stored DWORD as a signed number.
+stored_int() {
+  python3 - "$(stored_hex "$1")" <<'PY'
+import struct, sys
+print(struct.unpack('<i', bytes.fromhex(sys.argv[1]))[0])
+PY
+}
+
+start_clock() {
+  "$@" "$EXE" >"$WORK/clock.log" 2>&1 &
+  CLOCK_PID=$!
+  PIDS+=("$CLOCK_PID")
+}
+
+clock_window() { xdotool search --name '^VelvetDial$' 2>/dev/null | head -n1; }
+
+wait_for_clock_window() {
+  wait_until 100 sh -c "xdotool search --onlyvisible --name '^VelvetDial\$' | grep -q ." ||
+    { cat "$WORK/clock.log" >&2; fail "the clock window did not appear"; }
+  clock_window
+}
+
+# Ends the clock with a signal and waits for it to exit.
+stop_clock() {
+  kill -"${1:-TERM}" "$CLOCK_PID"
+  wait_until 100 sh -c "! kill -0 $CLOCK_PID" || fail "the clock did not end after SIG${1:-TERM}"
+  wait "$CLOCK_PID" 2>/dev/null || true
+}

@@ -1,0 +1,108 @@
+#pragma once
+
+// Seams shared by the gui tests: a temporary per-user config folder, a fixed clock,
+// answered message boxes and modal dialogs, and a notification area that records requests.
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QEvent>
+#include <gtest/gtest.h>
+
+#include "platform/DateTime.h"
+#include "platform/MessageBox.h"
+#include "platform/ModalRun.h"
+#include "platform/NotificationArea.h"
+
+namespace vd::test {
+
+/// A fresh XDG_CONFIG_HOME for one test, removed afterwards.
+class TempConfigHome {
+ public:
+  TempConfigHome() {
+    char pattern[] = "/tmp/vd-gui-XXXXXX";
+    FPath = mkdtemp(pattern);
+    setenv("XDG_CONFIG_HOME", FPath.c_str(), 1);
+  }
+  ~TempConfigHome() {
+    std::error_code ec;
+    std::filesystem::remove_all(FPath, ec);
+  }
+  const std::string& Path() const { return FPath; }
+
+ private:
+  std::string FPath;
+};
+
+/// Records every message box and answers OK.
+class MessageRecorder {
+ public:
+  MessageRecorder() {
+    SetMessageBoxHook([this](const TMessageBoxRequest& r) {
+      Boxes.push_back(r);
+      return IDOK;
+    });
+  }
+  ~MessageRecorder() { SetMessageBoxHook({}); }
+  std::vector<std::string> Texts() const {
+    std::vector<std::string> texts;
+    for (const auto& b : Boxes) texts.push_back(b.Text);
+    return texts;
+  }
+  std::vector<TMessageBoxRequest> Boxes;
+};
+
+/// Answers modal dialogs with a function of the test's choosing (default: accept).
+class ModalAnswer {
+ public:
+  explicit ModalAnswer(std::function<int(QDialog&)> answer = [](QDialog& d) {
+    d.accept();
+    return int(QDialog::Accepted);
+  }) {
+    SetModalHook([this, answer](QDialog& d) {
+      ++Runs;
+      return answer(d);
+    });
+  }
+  ~ModalAnswer() { SetModalHook({}); }
+  int Runs = 0;
+};
+
+/// A clock the test sets by hand.
+class FixedClock {
+ public:
+  explicit FixedClock(TDateTime now) : Value(now) {
+    SetClock([this] { return Value; });
+  }
+  ~FixedClock() { SetClock({}); }
+  TDateTime Value;
+};
+
+/// A notification area that records requests and can refuse them.
+class FakeNotificationArea : public TNotificationArea {
+ public:
+  struct Request {
+    std::uint32_t Message;
+    TNotifyIconData Data;
+  };
+  bool Shell_NotifyIcon(std::uint32_t message, const TNotifyIconData& data) override {
+    Requests.push_back({message, data});
+    return Accept;
+  }
+  bool Accept = true;
+  std::vector<Request> Requests;
+};
+
+/// Runs deferred deletions and queued calls.
+inline void ProcessEvents() {
+  for (int i = 0; i < 3; ++i) {
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+}  // namespace vd::test

@@ -1,0 +1,559 @@
+// The clock window on real widgets offscreen, with the clock, the message boxes, the
+// modal terms window and the notification area at their seams.
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include "GuiFixtures.h"
+#include "alarms/TfmAlarms.h"
+#include "clock/StartUp.h"
+#include "clock/TForm1.h"
+#include "platform/FormatDateTime.h"
+#include "platform/TApplication.h"
+#include "settings/ClockValues.h"
+#include "settings/SettingsStore.h"
+#include "settings/TfmAbout.h"
+#include "trayicon/TTaskIcon.h"
+
+namespace vd::test {
+namespace {
+
+// 5 March 2024, 14:07:09.
+const TDateTime kMarch5 = EncodeDate(2024, 3, 5) + EncodeTime(14, 7, 9, 0);
+
+class ClockTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetUserFormatSettings(EnglishFormatSettings());
+    TimeFormatText = "hh:mm:ss";
+    ShadowDepthValue = 2;
+    TermsNotAccepted = false;
+    // An existing settings key: no first-run terms unless a test wants them.
+    TRegistry store;
+    store.OpenKey(SettingsKey, true);
+    store.WriteInteger("WinLeft", 0);
+    store.WriteInteger("WinTop", 0);
+  }
+  void TearDown() override {
+    form.reset();
+    SettingsStore.reset();
+    ProcessEvents();
+  }
+  TForm1& MakeForm() {
+    form = std::make_unique<TForm1>(&area);
+    return *form;
+  }
+
+  TempConfigHome home;
+  FixedClock clock{kMarch5};
+  MessageRecorder messages;
+  ModalAnswer terms;
+  FakeNotificationArea area;
+  std::unique_ptr<TForm1> form;
+};
+
+TEST_F(ClockTest, DesignedStateBeforeTheFirstTick) {
+  TForm1& f = MakeForm();
+  EXPECT_EQ(f.windowTitle(), "VelvetDial");
+  EXPECT_TRUE(f.windowFlags() & Qt::FramelessWindowHint);
+  EXPECT_TRUE(f.windowFlags() & Qt::WindowStaysOnTopHint);
+  EXPECT_EQ(f.AlphaBlendValue(), 128);
+  EXPECT_DOUBLE_EQ(f.windowOpacity(), 128 / 255.0);
+  EXPECT_EQ(f.Color(), clBlack);
+  EXPECT_TRUE(f.TransparentColor());
+  EXPECT_EQ(f.TransparentColorValue(), clBlack);
+  EXPECT_EQ(f.findChild<TLabel*>("Label1"), f.Label1);
+  EXPECT_EQ(f.findChild<TLabel*>("lblShadow"), f.lblShadow);
+  for (TLabel* label : {f.Label1, f.lblShadow}) {
+    EXPECT_EQ(label->Caption(), "wait...");
+    EXPECT_EQ(label->Font().Name, "Verdana");
+    EXPECT_EQ(label->Font().Size, 16);
+    EXPECT_EQ(label->Font().Style, fsBold | fsItalic);
+    // A font must really resolve, or the clock paints boxes.
+    EXPECT_FALSE(QFontInfo(label->font()).family().isEmpty());
+  }
+  EXPECT_EQ(f.Label1->Font().Color, clNavy);
+  EXPECT_EQ(f.lblShadow->Font().Color, clSilver);
+  EXPECT_EQ(f.lblShadow->pos(), QPoint(2, 2));
+  EXPECT_EQ(f.Label1->pos(), QPoint(0, 0));
+  EXPECT_EQ(f.tmr->interval(), 250);
+  EXPECT_FALSE(f.tmr->isActive());
+  EXPECT_EQ(f.ti->ToolTip(), "VelvetDial");
+  EXPECT_EQ(f.ti->TaskIconID(), 0u);
+  EXPECT_FALSE(f.ti->Active());
+  EXPECT_TRUE(area.Requests.empty());
+}
+
+TEST_F(ClockTest, MenuItemsInOrderWithCaptionsAndShortcuts) {
+  TForm1& f = MakeForm();
+  struct Item {
+    const char* name;
+    const char* caption;
+    QKeySequence shortcut;
+  };
+  const Item items[] = {
+      {"Alarmsandreminders1", "Alarms/reminders", QKeySequence(Qt::Key_F10)},
+      {"Hide1", "Hide", QKeySequence(Qt::CTRL | Qt::Key_S)},
+      {"About1", "About", QKeySequence(Qt::CTRL | Qt::Key_A)},
+      {"Exit1", "Exit", QKeySequence(Qt::CTRL | Qt::Key_F4)},
+      {"N1", "", QKeySequence()},
+      {"Setup1", "Properties", QKeySequence(Qt::CTRL | Qt::Key_P)},
+  };
+  const QList<QAction*> actions = f.pm->actions();
+  ASSERT_EQ(actions.size(), 6);
+  for (int i = 0; i < 6; ++i) {
+    SCOPED_TRACE(items[i].name);
+    EXPECT_EQ(actions[i]->objectName(), items[i].name);
+    EXPECT_EQ(actions[i]->text(), items[i].caption);
+    EXPECT_EQ(actions[i]->shortcut(), items[i].shortcut);
+  }
+  EXPECT_TRUE(actions[4]->isSeparator());
+}
+
+TEST_F(ClockTest, TickFormatsTheTimeAndFitsTheWindowToTheText) {
+  TForm1& f = MakeForm();
+  f.move(40, 30);
+  f.tmrTimer();
+  EXPECT_EQ(f.Label1->Caption(), "14:07:09");
+  EXPECT_EQ(f.lblShadow->Caption(), "14:07:09");
+  EXPECT_EQ(f.width(), f.Label1->width() + 2 + 6);
+  EXPECT_EQ(f.height(), f.Label1->height() + 2 + 2);
+  EXPECT_EQ(f.pos(), QPoint(40, 30));
+
+  // The size counts the shadow depth even while the shadow is off.
+  ShadowDepthValue = 9;
+  f.SetShadowVisible(false);
+  TimeFormatText = "h:m:s";
+  f.tmrTimer();
+  EXPECT_EQ(f.Label1->Caption(), "14:7:9");
+  EXPECT_EQ(f.width(), f.Label1->width() + 9 + 6);
+  EXPECT_EQ(f.height(), f.Label1->height() + 9 + 2);
+}
+
+TEST_F(ClockTest, AutomaticSaveEveryTwoMinutesFollowsTheWallClock) {
+  TForm1& f = MakeForm();
+  EXPECT_DOUBLE_EQ(f.NextSave, kMarch5 + 2.0 / 1440);
+  TRegistry probe;
+  auto savedLeft = [&] {
+    probe.CloseKey();
+    probe.OpenKey(SettingsKey, false);
+    return probe.ValueExists("TimeFormat");
+  };
+  f.tmrTimer();
+  EXPECT_FALSE(savedLeft());
+
+  // Asleep past NextSave: one save at the first tick, the next two minutes later.
+  clock.Value = kMarch5 + 1.0;
+  f.tmrTimer();
+  EXPECT_TRUE(savedLeft());
+  EXPECT_DOUBLE_EQ(f.NextSave, clock.Value + 2.0 / 1440);
+
+  // The clock set back an hour: no save until it reaches NextSave again.
+  const TDateTime next = f.NextSave;
+  clock.Value -= 1.0 / 24;
+  f.tmrTimer();
+  EXPECT_DOUBLE_EQ(f.NextSave, next);
+}
+
+TEST_F(ClockTest, TickInsideAnUnfinishedTickDoesNothing) {
+  TForm1& f = MakeForm();
+  clock.Value = kMarch5 + 1.0;  // the tick will save
+  SettingsStore = std::make_unique<TRegistry>("/proc/no-such-dir/registry.db");
+  int nested = 0;
+  SetMessageBoxHook([&](const TMessageBoxRequest& r) {
+    messages.Boxes.push_back(r);
+    // Further ticks arrive while the message is open.
+    ++nested;
+    f.tmrTimer();
+    f.tmrTimer();
+    return IDOK;
+  });
+  f.tmrTimer();
+  EXPECT_EQ(nested, 1);
+  EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Error writing config to the registry"});
+  // A failed save still moves NextSave on.
+  EXPECT_DOUBLE_EQ(f.NextSave, clock.Value + 2.0 / 1440);
+}
+
+struct WheelCase {
+  int before;
+  int steps;  // positive up, negative down
+  int after;
+};
+
+class WheelTest : public ClockTest, public ::testing::WithParamInterface<WheelCase> {};
+
+TEST_P(WheelTest, SizeStaysWithinLimitsAndTheShadowFollows) {
+  const WheelCase c = GetParam();
+  TForm1& f = MakeForm();
+  TFont font = f.Label1->Font();
+  font.Size = c.before;
+  f.Label1->SetFont(font);
+  TFont shadow = f.lblShadow->Font();
+  shadow.Size = 7;  // the shadow takes Label1's size after every step, changed or not
+  f.lblShadow->SetFont(shadow);
+  QWheelEvent event(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, c.steps * 120), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(&f, &event);
+  EXPECT_EQ(f.Label1->Font().Size, c.after);
+  EXPECT_EQ(f.lblShadow->Font().Size, c.after);
+  EXPECT_EQ(f.lblShadow->Font().Color, clSilver);
+  EXPECT_FALSE(event.isAccepted());
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, WheelTest,
+                         ::testing::Values(WheelCase{199, 1, 200}, WheelCase{200, 1, 200},
+                                           WheelCase{250, 1, 250}, WheelCase{250, -1, 249},
+                                           WheelCase{4, -1, 3}, WheelCase{3, -1, 3},
+                                           WheelCase{2, -1, 2}, WheelCase{16, 3, 19},
+                                           WheelCase{16, -2, 14}));
+
+TEST_F(ClockTest, TouchpadDeltasAddUpToOneStep) {
+  TForm1& f = MakeForm();
+  for (int i = 0; i < 4; ++i) {
+    QWheelEvent event(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, 30), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&f, &event);
+  }
+  EXPECT_EQ(f.Label1->Font().Size, 17);
+}
+
+TEST_F(ClockTest, LeftDragMovesTheWindowAndAnyReleaseEndsIt) {
+  TForm1& f = MakeForm();
+  f.tmrTimer();
+  f.show();
+  f.move(100, 100);
+  QTest::mousePress(f.Label1, Qt::RightButton, {}, QPoint(10, 8));
+  EXPECT_FALSE(f.DragActive);
+  QTest::mouseRelease(f.Label1, Qt::RightButton, {}, QPoint(10, 8));
+  f.pm->hide();
+
+  QTest::mousePress(f.Label1, Qt::LeftButton, {}, QPoint(10, 8));
+  EXPECT_TRUE(f.DragActive);
+  EXPECT_EQ(f.DragX, 10);
+  EXPECT_EQ(f.DragY, 8);
+  QMouseEvent move(QEvent::MouseMove, QPointF(25, 3), f.Label1->mapToGlobal(QPointF(25, 3)),
+                   Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(f.Label1, &move);
+  EXPECT_EQ(f.pos(), QPoint(115, 95));
+  // The shadow label drags the window too.
+  QMouseEvent move2(QEvent::MouseMove, QPointF(12, 10), QPointF(), Qt::NoButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(f.lblShadow, &move2);
+  EXPECT_EQ(f.pos(), QPoint(117, 97));
+  QTest::mouseRelease(f.Label1, Qt::MiddleButton, {}, QPoint(1, 1));
+  EXPECT_FALSE(f.DragActive);
+  f.Label1MouseMove({}, 50, 50);
+  EXPECT_EQ(f.pos(), QPoint(117, 97));
+}
+
+TEST_F(ClockTest, HideToTheTrayAndBack) {
+  TForm1& f = MakeForm();
+  f.show();
+  f.Hide1->trigger();
+  EXPECT_FALSE(f.isVisible());
+  EXPECT_TRUE(f.ti->Active());
+  EXPECT_EQ(f.Hide1->text(), "&Show");
+  ASSERT_EQ(area.Requests.size(), 1u);
+  EXPECT_EQ(area.Requests[0].Message, NIM_ADD);
+
+  // "Show" while hidden acts as a double click on the icon.
+  f.Hide1->trigger();
+  EXPECT_TRUE(f.isVisible());
+  EXPECT_FALSE(f.ti->Active());
+  EXPECT_EQ(f.Hide1->text(), "&Hide");
+  ASSERT_EQ(area.Requests.size(), 2u);
+  EXPECT_EQ(area.Requests[1].Message, NIM_DELETE);
+
+  f.Hide1Click();
+  f.tiDblClick(f.ti);
+  EXPECT_TRUE(f.isVisible());
+  EXPECT_EQ(f.Hide1->text(), "&Hide");
+}
+
+TEST_F(ClockTest, WithoutANotificationAreaHidingKeepsTheClockVisible) {
+  TForm1& f = MakeForm();
+  f.show();
+  area.Accept = false;
+  f.Hide1Click();
+  EXPECT_TRUE(f.isVisible());
+  EXPECT_FALSE(f.ti->Active());
+  EXPECT_EQ(f.Hide1->text(), "Hide");
+}
+
+TEST_F(ClockTest, TrayClicksOpenTheMenuAtThePointer) {
+  TForm1& f = MakeForm();
+  f.show();
+  QSignalSpy shown(f.pm, &QMenu::aboutToShow);
+  f.tiRightClick(f.ti, Qt::RightButton, Qt::NoModifier, 300, 200);
+  EXPECT_EQ(shown.count(), 1);
+  EXPECT_TRUE(f.pm->isVisible());
+  f.pm->hide();
+  f.tiClick(f.ti);
+  EXPECT_EQ(shown.count(), 2);
+  f.pm->hide();
+}
+
+TEST_F(ClockTest, ColorKeyCutsOutExactlyTheKeyColour) {
+  TForm1& f = MakeForm();
+  f.tmrTimer();
+  ProcessEvents();
+  const QRegion mask = f.mask();
+  ASSERT_FALSE(mask.isEmpty());
+  // The text is kept, the black background between and around it is not.
+  EXPECT_FALSE(mask.contains(QPoint(f.width() - 1, f.height() - 1)));
+  int kept = 0;
+  for (const QRect& r : mask) kept += r.width() * r.height();
+  EXPECT_GT(kept, 20);
+  EXPECT_LT(kept, f.width() * f.height() / 2);
+
+  // With the background shown, nothing is cut out.
+  f.SetTransparentColor(false);
+  ProcessEvents();
+  EXPECT_TRUE(f.mask().isEmpty());
+  // A red background keyed out: red pixels go, black text pixels stay.
+  f.SetColor(clRed);
+  f.SetTransparentColorValue(clRed);
+  f.SetTransparentColor(true);
+  ProcessEvents();
+  EXPECT_FALSE(f.mask().contains(QPoint(f.width() - 1, f.height() - 1)));
+}
+
+TEST_F(ClockTest, DoubleClickAndMenuOpenTheirWindows) {
+  TApplication app;
+  Application = &app;
+  CreateForms(app);
+  ASSERT_NE(fmAlarms, nullptr);
+  Form1->Label1DblClick();
+  EXPECT_TRUE(Form1 && fmSettings && fmSettings->isVisible());
+  fmSettings->hide();
+  Form1->Setup1->trigger();
+  EXPECT_TRUE(fmSettings->isVisible());
+  Form1->Alarmsandreminders1->trigger();
+  EXPECT_TRUE(fmAlarms->isVisible());
+  EXPECT_EQ(fmAlarms->windowTitle(), "Alarms and reminders");
+  app.DestroyForms();
+  Application = nullptr;
+}
+
+// ---- start-up and shutdown ------------------------------------------------------------------
+
+struct SystemCase {
+  int platform;
+  int major;
+  bool runs;
+};
+
+class SystemCheckTest : public ::testing::TestWithParam<SystemCase> {};
+
+TEST_P(SystemCheckTest, RefusesOldSystemsWithTheMessageAndCreatesNothing) {
+  const SystemCase c = GetParam();
+  TempConfigHome home;
+  MessageRecorder messages;
+  const bool runs = CheckSystem({c.platform, c.major});
+  EXPECT_EQ(runs, c.runs);
+  if (c.runs) {
+    EXPECT_TRUE(messages.Boxes.empty());
+  } else {
+    ASSERT_EQ(messages.Boxes.size(), 1u);
+    EXPECT_EQ(messages.Boxes[0].Text, "Sorry, this program needs Windows 2000, XP or later");
+    EXPECT_EQ(messages.Boxes[0].Caption, "ERROR");
+    EXPECT_EQ(messages.Boxes[0].Flags, MB_ICONERROR);
+    // Refused before anything touched the store.
+    EXPECT_FALSE(std::filesystem::exists(home.Path() + "/VelvetDial"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, SystemCheckTest,
+                         ::testing::Values(SystemCase{1, 4, false}, SystemCase{1, 9, false},
+                                           SystemCase{2, 4, false}, SystemCase{2, 5, true},
+                                           SystemCase{2, 10, true}));
+
+TEST(StartUp, RefusedSystemRunsNothing) {
+  TempConfigHome home;
+  MessageRecorder messages;
+  TApplication app;
+  EXPECT_EQ(RunVelvetDial(app, {2, 4}), 0);
+  EXPECT_EQ(Form1, nullptr);
+  EXPECT_EQ(app.MainForm(), nullptr);
+  EXPECT_EQ(messages.Boxes.size(), 1u);
+}
+
+class StartUpTest : public ClockTest {
+ protected:
+  void SetUp() override {
+    ClockTest::SetUp();
+    app = std::make_unique<TApplication>();
+    Application = app.get();
+  }
+  void TearDown() override {
+    app->DestroyForms();
+    Application = nullptr;
+    app.reset();
+    ClockTest::TearDown();
+  }
+  std::unique_ptr<TApplication> app;
+};
+
+TEST_F(StartUpTest, FourWindowsInOrderAndTheClockIsTheMainWindow) {
+  CreateForms(*app);
+  ASSERT_TRUE(Form1 && fmSettings && fmAlarms && fmEditAlarm);
+  EXPECT_EQ(app->MainForm(), Form1);
+  EXPECT_EQ(fmSettings->windowTitle(), "Clock Settings");
+  EXPECT_EQ(fmEditAlarm->windowTitle(), "Alarm / reminder details");
+  EXPECT_TRUE(fmAlarms->FAlarms->FLoadDone);
+  EXPECT_NE(SettingsStore, nullptr);
+}
+
+TEST_F(StartUpTest, FirstShowingStartsTheTimerOnce) {
+  CreateForms(*app);
+  Form1->show();
+  ProcessEvents();
+  EXPECT_TRUE(Form1->tmr->isActive());
+  Form1->tmr->stop();
+  Form1->hide();
+  Form1->show();
+  ProcessEvents();
+  EXPECT_FALSE(Form1->tmr->isActive());  // later showings run nothing
+  EXPECT_TRUE(messages.Boxes.empty());
+}
+
+TEST_F(StartUpTest, LowColourDepthShowsTheMessageSavesAndEnds) {
+  CreateForms(*app);
+  Form1->ColorDepth = [] { return 8; };
+  Form1->show();
+  ProcessEvents();
+  ASSERT_EQ(messages.Boxes.size(), 1u);
+  EXPECT_EQ(messages.Boxes[0].Text,
+            "A high color or true color mode is required to run this program.\r\n"
+            "Please use your display control panel to change your color settings.");
+  EXPECT_EQ(messages.Boxes[0].Caption, "ERROR");
+  EXPECT_EQ(messages.Boxes[0].Flags, MB_ICONERROR);
+  EXPECT_FALSE(Form1->tmr->isActive());
+  EXPECT_TRUE(app->Terminated());
+  TRegistry probe;
+  ASSERT_TRUE(probe.OpenKey(SettingsKey, false));
+  EXPECT_TRUE(probe.ValueExists("Alpha"));
+}
+
+TEST_F(StartUpTest, SixteenBitsIsEnough) {
+  CreateForms(*app);
+  Form1->ColorDepth = [] { return 16; };
+  Form1->show();
+  ProcessEvents();
+  EXPECT_TRUE(Form1->tmr->isActive());
+  EXPECT_TRUE(messages.Boxes.empty());
+}
+
+TEST_F(StartUpTest, ExitRightAfterStartSavesAndEnds) {
+  CreateForms(*app);
+  Form1->show();
+  ProcessEvents();
+  Form1->Exit1->trigger();
+  EXPECT_TRUE(app->Terminated());
+  EXPECT_FALSE(Form1->isVisible());
+  TRegistry probe;
+  ASSERT_TRUE(probe.OpenKey(SettingsKey, false));
+  EXPECT_EQ(probe.ReadString("TimeFormat"), "hh:mm:ss");
+  EXPECT_TRUE(probe.ValueExists("Alarms"));
+}
+
+TEST_F(StartUpTest, FirstRunRefusedEndsWithoutSavingAndKeepsTheAutostartEntry) {
+  TRegistry().DeleteKey(SettingsKey);
+  ModalAnswer refuse([](QDialog& d) {
+    static_cast<TfmAbout&>(d).bDisagree->click();
+    return int(QDialog::Rejected);
+  });
+  CreateForms(*app);
+  EXPECT_EQ(refuse.Runs, 1);
+  EXPECT_TRUE(TermsNotAccepted);
+  // Closing during creation only hid the clock: the program goes on to its first showing.
+  EXPECT_FALSE(app->Terminated());
+  app->Run();  // the first showing closes the clock at once
+  EXPECT_TRUE(app->Terminated());
+  EXPECT_FALSE(Form1->tmr->isActive());
+  TRegistry probe;
+  EXPECT_FALSE(probe.KeyExists(SettingsKey));
+  EXPECT_TRUE(std::filesystem::exists(home.Path() + "/autostart/VelvetDial.desktop"));
+}
+
+TEST_F(StartUpTest, FirstRunAcceptedStartsWithDefaultsAndNoKeyUntilTheFirstSave) {
+  TRegistry().DeleteKey(SettingsKey);
+  ModalAnswer agree([](QDialog& d) {
+    static_cast<TfmAbout&>(d).bAgree->click();
+    return int(QDialog::Accepted);
+  });
+  CreateForms(*app);
+  EXPECT_EQ(agree.Runs, 1);
+  EXPECT_FALSE(TermsNotAccepted);
+  EXPECT_EQ(Form1->pos(), QPoint(0, 0));
+  EXPECT_FALSE(TRegistry().KeyExists(SettingsKey));
+  EXPECT_TRUE(std::filesystem::exists(home.Path() + "/autostart/VelvetDial.desktop"));
+  Form1->show();
+  ProcessEvents();
+  EXPECT_TRUE(Form1->tmr->isActive());
+  Form1->Close();
+  EXPECT_TRUE(TRegistry().KeyExists(SettingsKey));
+}
+
+TEST_F(StartUpTest, TermsWindowClosedByItsCloseBoxCountsAsRefusedWithoutDeletingTheKey) {
+  TRegistry().DeleteKey(SettingsKey);
+  ModalAnswer closeBox([](QDialog& d) {
+    d.reject();
+    return int(QDialog::Rejected);
+  });
+  CreateForms(*app);
+  EXPECT_TRUE(TermsNotAccepted);
+  EXPECT_TRUE(Form1->isHidden());
+  app->Run();
+  EXPECT_TRUE(app->Terminated());
+  EXPECT_FALSE(TRegistry().KeyExists(SettingsKey));
+}
+
+TEST_F(StartUpTest, HiddenStartShowsOnlyTheIconAndDoesNotTick) {
+  {
+    TRegistry store;
+    store.OpenKey(SettingsKey, true);
+    TForm1 seed(&area);
+    seed.SaveSettings();
+    store.CloseKey();
+    store.OpenKey(SettingsKey, false);
+    store.WriteBool("Hidden", true);
+  }
+  area.Requests.clear();
+  Form1 = nullptr;
+  app->CreateForm(Form1);
+  EXPECT_FALSE(app->ShowMainForm);
+  EXPECT_TRUE(Form1->ti->Active());
+  EXPECT_EQ(Form1->Hide1->text(), "&Show");
+  EXPECT_FALSE(Form1->isVisible());
+  EXPECT_FALSE(Form1->tmr->isActive());
+  // Shown from the tray: the first showing runs now and the clock starts ticking.
+  Form1->tiDblClick(Form1->ti);
+  ProcessEvents();
+  EXPECT_TRUE(Form1->isVisible());
+  EXPECT_TRUE(Form1->tmr->isActive());
+  EXPECT_FALSE(Form1->ti->Active());
+}
+
+TEST_F(StartUpTest, HiddenStartWithoutANotificationAreaShowsTheClock) {
+  {
+    TRegistry store;
+    TForm1 seed(&area);
+    seed.SaveSettings();
+    store.OpenKey(SettingsKey, false);
+    store.WriteBool("Hidden", true);
+  }
+  area.Accept = false;
+  app->CreateForm(Form1);
+  EXPECT_TRUE(app->ShowMainForm);
+  EXPECT_FALSE(Form1->ti->Active());
+  EXPECT_EQ(Form1->Hide1->text(), "Hide");
+}
+
+}  // namespace
+}  // namespace vd::test
