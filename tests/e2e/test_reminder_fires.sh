@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# With the wall clock fixed just after an alarm's time, the reminder window appears on
+# its own, a real click on OK dismisses it, and the saved alarm has moved one day on.
+source "$(dirname "$0")/lib.sh"
+
+ext_hex() {  # a local date-time "YYYY-mm-dd HH:MM" as the 80-bit extended bytes of its day count
+  python3 - "$1" <<'PY'
+import datetime, struct, sys
+t = datetime.datetime.strptime(sys.argv[1], "%Y-%m-%d %H:%M")
+d = (t - datetime.datetime(1899, 12, 30)).total_seconds() / 86400
+bits = struct.unpack('<Q', struct.pack('<d', d))[0]
+e = (bits >> 52) & 0x7FF
+sig = (1 << 63) | ((bits & ((1 << 52) - 1)) << 11)
+print(struct.pack('<QH', sig, ((bits >> 63) << 15) | (e - 1023 + 16383)).hex().upper())
+PY
+}
+
+record() {  # name, text, when, kind, armed byte: one record of ASCII fields, no sound
+  local hex
+  hex() { printf '06%02X' "${#1}"; printf '%s' "$1" | od -An -tx1 | tr -d ' \n' | tr a-f A-F; }
+  printf '%s0600%s05%s02%02X%s0600' "$(hex "$1")" "$(hex "$2")" "$(ext_hex "$3")" "$4" "$5"
+}
+
+export TZ=UTC FAKETIME_DONT_FAKE_MONOTONIC=1
+start_x
+prepare_settings
+store_binary_hex Alarms "0201$(record Tea Kettle '2024-03-05 14:07' 6 09)"
+start_clock faketime -f '@2024-03-05 14:07:30'
+
+wait_until 100 sh -c "xdotool search --onlyvisible --name '^Velvetdial Alarm / Reminder\$' | grep -q ." ||
+  { cat "$WORK/clock.log" >&2; fail "no reminder window"; }
+rem=$(xdotool search --onlyvisible --name '^Velvetdial Alarm / Reminder$' | head -n1)
+pass "the reminder window appeared with its caption"
+
+# OK sits at the bottom left of the window.
+eval "$(xdotool getwindowgeometry --shell "$rem")"
+xdotool mousemove $((X + 30)) $((Y + HEIGHT - 12)) click 1
+wait_until 50 sh -c "! xdotool search --onlyvisible --name '^Velvetdial Alarm / Reminder\$' | grep -q ." ||
+  fail "OK did not close the reminder"
+pass "a real click on OK closed it"
+
+stop_clock TERM
+expected="0201$(record Tea Kettle '2024-03-06 14:07' 6 09)"
+saved=$(stored_hex Alarms)
+[ "$saved" = "$expected" ] || { echo "expected $expected" >&2; echo "saved    $saved" >&2; fail "repeat rule not applied"; }
+pass "the daily alarm was saved one day later"
