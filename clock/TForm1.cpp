@@ -389,7 +389,7 @@ QRegion TForm1::ColorKeyMask() const {
     }
   }
   const QImage keyed =
-      image.createMaskFromColor(ColorToQColor(FTransparentColorValue).rgb(), Qt::MaskOutColor);
+      image.createMaskFromColor(ColorToQColor(FTransparentColorValue).rgb(), Qt::MaskInColor);
   QRegion region(QBitmap::fromImage(keyed));
   // An all-key window would otherwise lose its mask and show as a solid box.
   if (region.isEmpty()) region = QRegion(0, 0, 1, 1);
