@@ -1,0 +1,324 @@
+// Loading and saving the clock's settings through the real store in a temporary
+// XDG_CONFIG_HOME: what each stored value does, what damaged values do, and the messages.
+#include <fstream>
+#include <functional>
+
+#include <QAction>
+
+#include "GuiFixtures.h"
+#include "clock/TForm1.h"
+#include "platform/AutoStart.h"
+#include "platform/FormatDateTime.h"
+#include "platform/TApplication.h"
+#include "settings/ClockValues.h"
+#include "settings/SettingsStore.h"
+#include "trayicon/TTaskIcon.h"
+
+namespace vd::test {
+namespace {
+
+// A complete, non-default settings key, as a save of a customised clock leaves it.
+void WriteFullSettings(TRegistry& store) {
+  store.OpenKey(SettingsKey, true);
+  store.WriteString("TimeFormat", "hh:nn");
+  store.WriteInteger("WinLeft", -40);
+  store.WriteInteger("WinTop", 300);
+  store.WriteString("Font", "DejaVu Serif");
+  store.WriteInteger("FontSize", 30);
+  store.WriteInteger("FontColor", 0x0000FF);
+  store.WriteInteger("FontStyle", fsItalic);
+  store.WriteInteger("Alpha", 200);
+  store.WriteInteger("BackColor", 0x00FF00);
+  store.WriteBool("Background", true);
+  store.WriteBool("Shadow", false);
+  store.WriteInteger("ShadowColor", 0x123456);
+  store.WriteBool("Hidden", false);
+  store.WriteInteger("ShadowDepth", 7);
+  store.CloseKey();
+}
+
+struct LoadCase {
+  const char* name;
+  std::function<void(TRegistry&)> damage;
+  std::function<void(const TForm1&)> check;
+  bool message;  // "Error reading config" shown once
+};
+
+void ExpectDefaultsAfterFont(const TForm1& f) {
+  EXPECT_EQ(f.AlphaBlendValue(), 128);
+  EXPECT_EQ(f.Color(), clBlack);
+  EXPECT_TRUE(f.TransparentColor());
+  EXPECT_TRUE(f.lblShadow->isVisibleTo(&f));
+  EXPECT_EQ(ShadowDepthValue, 2);
+}
+
+const LoadCase kLoadCases[] = {
+    {"complete", [](TRegistry&) {},
+     [](const TForm1& f) {
+       EXPECT_EQ(f.pos(), QPoint(-40, 300));
+       EXPECT_EQ(TimeFormatText, "hh:nn");
+       EXPECT_EQ(f.Label1->Font(), (TFont{"DejaVu Serif", 30, 0x0000FF, fsItalic}));
+       EXPECT_EQ(f.lblShadow->Font(), (TFont{"DejaVu Serif", 30, 0x123456, fsItalic}));
+       EXPECT_EQ(f.AlphaBlendValue(), 200);
+       EXPECT_EQ(f.Color(), 0x00FF00u);
+       EXPECT_EQ(f.TransparentColorValue(), 0x00FF00u);
+       EXPECT_FALSE(f.TransparentColor());
+       EXPECT_FALSE(f.lblShadow->isVisibleTo(&f));
+       EXPECT_EQ(ShadowDepthValue, 7);
+       EXPECT_EQ(f.lblShadow->pos(), QPoint(7, 7));
+       EXPECT_FALSE(f.ti->Active());
+     },
+     false},
+    {"no Alpha", [](TRegistry& s) { s.DeleteValue("Alpha"); },
+     [](const TForm1& f) {
+       EXPECT_EQ(f.pos(), QPoint(-40, 300));
+       EXPECT_EQ(TimeFormatText, "hh:nn");
+       EXPECT_EQ(f.Label1->Font(), (TFont{"DejaVu Serif", 30, 0x0000FF, fsItalic}));
+       // The font was copied to the shadow, its own colour was never read.
+       EXPECT_EQ(f.lblShadow->Font(), f.Label1->Font());
+       ExpectDefaultsAfterFont(f);
+     },
+     true},
+    {"no WinLeft", [](TRegistry& s) { s.DeleteValue("WinLeft"); },
+     [](const TForm1& f) {
+       EXPECT_EQ(f.pos(), QPoint(0, 0));
+       EXPECT_EQ(TimeFormatText, "hh:mm:ss");
+       EXPECT_EQ(f.Label1->Font(), (TFont{"Verdana", 16, clNavy, fsBold | fsItalic}));
+       ExpectDefaultsAfterFont(f);
+     },
+     true},
+    {"WinLeft as text", [](TRegistry& s) { s.WriteString("WinLeft", "100"); },
+     [](const TForm1& f) {
+       EXPECT_EQ(f.pos(), QPoint(0, 0));
+       EXPECT_EQ(f.Label1->Font().Name, "Verdana");
+     },
+     true},
+    {"Alpha 300", [](TRegistry& s) { s.WriteInteger("Alpha", 300); },
+     [](const TForm1& f) { EXPECT_EQ(f.AlphaBlendValue(), 44); }, false},
+    {"FontStyle 5", [](TRegistry& s) { s.WriteInteger("FontStyle", 5); },
+     [](const TForm1& f) {
+       EXPECT_EQ(f.Label1->Font().Style, fsBold | fsUnderline);
+       EXPECT_TRUE(f.Label1->font().bold());
+       EXPECT_TRUE(f.Label1->font().underline());
+       EXPECT_FALSE(f.Label1->font().italic());
+     },
+     false},
+    {"FontStyle high bits", [](TRegistry& s) { s.WriteInteger("FontStyle", 0x103); },
+     [](const TForm1& f) { EXPECT_EQ(f.Label1->Font().Style, fsBold | fsItalic); }, false},
+    {"no ShadowDepth", [](TRegistry& s) { s.DeleteValue("ShadowDepth"); },
+     [](const TForm1& f) {
+       EXPECT_EQ(ShadowDepthValue, 2);
+       EXPECT_EQ(f.lblShadow->pos(), QPoint(2, 2));
+       EXPECT_EQ(f.AlphaBlendValue(), 200);
+     },
+     false},
+    {"no TimeFormat", [](TRegistry& s) { s.DeleteValue("TimeFormat"); },
+     [](const TForm1& f) {
+       EXPECT_EQ(TimeFormatText, "");
+       EXPECT_EQ(f.AlphaBlendValue(), 200);
+     },
+     false},
+    {"empty Font", [](TRegistry& s) { s.WriteString("Font", ""); },
+     [](const TForm1& f) {
+       EXPECT_EQ(f.Label1->Font().Name, "Verdana");
+       EXPECT_EQ(f.Label1->Font().Size, 30);
+     },
+     false},
+    {"no Font", [](TRegistry& s) { s.DeleteValue("Font"); },
+     [](const TForm1& f) { EXPECT_EQ(f.Label1->Font().Name, "Verdana"); }, false},
+    {"long Font name", [](TRegistry& s) { s.WriteString("Font", std::string(40, 'F')); },
+     [](const TForm1& f) { EXPECT_EQ(f.Label1->Font().Name, std::string(31, 'F')); }, false},
+    {"Background as binary",
+     [](TRegistry& s) {
+       const char bytes[] = {1, 0, 0, 0};
+       s.WriteBinaryData("Background", bytes, 4);
+     },
+     [](const TForm1& f) {
+       // Everything up to the background colour was applied; the rest kept its value.
+       EXPECT_EQ(f.Color(), 0x00FF00u);
+       EXPECT_TRUE(f.TransparentColor());
+       EXPECT_TRUE(f.lblShadow->isVisibleTo(&f));
+     },
+     true},
+    {"system colour", [](TRegistry& s) { s.WriteInteger("FontColor", int(clHighlight)); },
+     [](const TForm1& f) {
+       EXPECT_EQ(f.Label1->Font().Color, clHighlight);
+       EXPECT_EQ(f.Label1->palette().color(QPalette::WindowText),
+                 QApplication::palette().color(QPalette::Highlight));
+     },
+     false},
+};
+
+class LoadSettingsTest : public ::testing::TestWithParam<LoadCase> {
+ protected:
+  void SetUp() override {
+    TimeFormatText = "hh:mm:ss";
+    ShadowDepthValue = 2;
+    TermsNotAccepted = false;
+  }
+  void TearDown() override { SettingsStore.reset(); }
+  TempConfigHome home;
+  MessageRecorder messages;
+  ModalAnswer terms;
+  FakeNotificationArea area;
+};
+
+TEST_P(LoadSettingsTest, AppliesValuesUpToTheFirstFailure) {
+  const LoadCase& c = GetParam();
+  {
+    TRegistry store;
+    WriteFullSettings(store);
+    store.OpenKey(SettingsKey, false);
+    c.damage(store);
+  }
+  TForm1 form(&area);
+  c.check(form);
+  EXPECT_EQ(terms.Runs, 0);
+  if (c.message)
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Error reading config"});
+  else
+    EXPECT_TRUE(messages.Boxes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, LoadSettingsTest, ::testing::ValuesIn(kLoadCases),
+                         [](const auto& info) {
+                           std::string name = info.param.name;
+                           for (char& ch : name)
+                             if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return name;
+                         });
+
+class SettingsTest : public LoadSettingsTest {};
+
+TEST_F(SettingsTest, HiddenStartPutsTheIconUpAndKeepsTheClockHidden) {
+  TApplication app;
+  Application = &app;
+  {
+    TRegistry store;
+    WriteFullSettings(store);
+    store.OpenKey(SettingsKey, false);
+    store.WriteBool("Hidden", true);
+  }
+  auto* form = new TForm1(&area);
+  app.Adopt(form);
+  EXPECT_TRUE(form->ti->Active());
+  EXPECT_EQ(form->Hide1->text(), "&Show");
+  EXPECT_FALSE(app.ShowMainForm);
+  EXPECT_TRUE(messages.Boxes.empty());
+  // Saving while hidden keeps the flag.
+  form->SaveSettings();
+  TRegistry probe;
+  probe.OpenKey(SettingsKey, false);
+  EXPECT_TRUE(probe.ReadBool("Hidden"));
+  app.DestroyForms();
+  Application = nullptr;
+}
+
+TEST_F(SettingsTest, SaveThenLoadGivesTheSameClock) {
+  {
+    TForm1 first(&area);
+    first.move(77, -5);
+    TimeFormatText = "dddd hh:nn";
+    TFont font{"DejaVu Sans Mono", 41, 0x00AA00, fsBold | fsStrikeOut};
+    first.Label1->SetFont(font);
+    font.Color = 0x0000AA;
+    first.lblShadow->SetFont(font);
+    first.SetAlphaBlendValue(7);
+    first.SetColor(0x112233);
+    first.SetTransparentColor(false);
+    first.SetShadowVisible(false);
+    ShadowDepthValue = 11;
+    first.show();
+    first.SaveSettings();
+  }
+  TimeFormatText = "x";
+  ShadowDepthValue = 2;
+  TForm1 second(&area);
+  EXPECT_EQ(second.pos(), QPoint(77, -5));
+  EXPECT_EQ(TimeFormatText, "dddd hh:nn");
+  EXPECT_EQ(second.Label1->Font(), (TFont{"DejaVu Sans Mono", 41, 0x00AA00, fsBold | fsStrikeOut}));
+  EXPECT_EQ(second.lblShadow->Font().Color, 0x0000AAu);
+  EXPECT_EQ(second.AlphaBlendValue(), 7);
+  EXPECT_EQ(second.Color(), 0x112233u);
+  EXPECT_FALSE(second.TransparentColor());
+  EXPECT_FALSE(second.lblShadow->isVisibleTo(&second));
+  EXPECT_EQ(ShadowDepthValue, 11);
+  EXPECT_FALSE(second.ti->Active());
+  EXPECT_TRUE(messages.Boxes.empty());
+}
+
+TEST_F(SettingsTest, SaveWritesTheFourteenValuesWithTheirTypes) {
+  {
+    TRegistry store;
+    WriteFullSettings(store);
+  }
+  TForm1 form(&area);
+  form.show();
+  form.SaveSettings();
+  TRegistry probe;
+  ASSERT_TRUE(probe.OpenKey(SettingsKey, false));
+  const char* texts[] = {"TimeFormat", "Font"};
+  for (const char* name : texts) EXPECT_EQ(probe.GetDataType(name), rdString) << name;
+  const char* numbers[] = {"WinLeft", "WinTop", "FontSize", "FontColor", "FontStyle", "Alpha",
+                           "BackColor", "Background", "Shadow", "ShadowColor", "Hidden",
+                           "ShadowDepth"};
+  for (const char* name : numbers) EXPECT_EQ(probe.GetDataType(name), rdInteger) << name;
+  EXPECT_EQ(probe.ReadInteger("WinLeft"), -40);
+  EXPECT_EQ(probe.ReadString("Font"), "DejaVu Serif");
+  EXPECT_EQ(probe.ReadInteger("Background"), 1);
+  EXPECT_EQ(probe.ReadInteger("Hidden"), 0);
+  EXPECT_EQ(probe.GetDataType("Alarms"), rdBinary);
+}
+
+TEST_F(SettingsTest, AStoreThatCannotBeWrittenReportsEverySave) {
+  {
+    TRegistry store;
+    WriteFullSettings(store);
+  }
+  TForm1 form(&area);
+  // A store whose folder cannot exist: every save fails, the program goes on.
+  SettingsStore = std::make_unique<TRegistry>("/proc/velvetdial/registry.db");
+  form.SaveSettings();
+  form.SaveSettings();
+  EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"Error writing config to the registry",
+                                                        "Error writing config to the registry"}));
+}
+
+TEST_F(SettingsTest, AutostartEntryFollowsTheExecutable) {
+  const TAutoStartEntry entry;
+  {
+    TRegistry store;
+    WriteFullSettings(store);
+  }
+  // No entry: creating the clock writes none and says nothing.
+  {
+    TForm1 form(&area);
+    EXPECT_FALSE(entry.Exists());
+    form.SetAutoStart(false);
+    EXPECT_FALSE(form.IsAutoStart());
+  }
+  // An entry left by a program that has moved: the start rewrites it with this executable.
+  entry.Write("/old/place/velvetdial");
+  TForm1 form(&area);
+  std::ifstream in(entry.EntryPath());
+  const std::string text((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(text.find("/old/place"), std::string::npos);
+  EXPECT_NE(text.find(QCoreApplication::applicationFilePath().toStdString()), std::string::npos);
+  EXPECT_TRUE(form.IsAutoStart());
+  EXPECT_TRUE(messages.Boxes.empty());
+}
+
+TEST_F(SettingsTest, AutostartThatCannotBeWrittenSaysSo) {
+  {
+    TRegistry store;
+    WriteFullSettings(store);
+  }
+  TForm1 form(&area);
+  // The autostart folder's place is taken by a file.
+  std::ofstream(home.Path() + "/autostart") << "not a folder";
+  form.SetAutoStart(true);
+  EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Error setting registry data"});
+}
+
+}  // namespace
+}  // namespace vd::test
