@@ -74,8 +74,8 @@ class Statement {
 
   void BindText(int index, std::string_view text) {
     // A null data pointer would bind SQL NULL; an empty name must stay an empty text.
-    sqlite3_bind_text(FStmt, index, text.data() ? text.data() : "",
-                      static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(FStmt, index, text.data() ? text.data() : "", static_cast<int>(text.size()),
+                      SQLITE_TRANSIENT);
   }
   void BindInt(int index, int value) { sqlite3_bind_int(FStmt, index, value); }
   void BindBlob(int index, const std::string& bytes) {
@@ -111,7 +111,7 @@ std::string LocalStamp() {
 }
 
 bool PathExists(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return lstat(path.c_str(), &st) == 0;
 }
 
@@ -196,8 +196,9 @@ struct TRegistry::Impl {
       const char* table;
       const char* columns;
     };
-    for (const Probe& probe : {Probe{"reg_keys", "SELECT path FROM reg_keys LIMIT 0"},
-                               Probe{"reg_values", "SELECT key, name, type, data FROM reg_values LIMIT 0"}}) {
+    for (const Probe& probe :
+         {Probe{"reg_keys", "SELECT path FROM reg_keys LIMIT 0"},
+          Probe{"reg_values", "SELECT key, name, type, data FROM reg_values LIMIT 0"}}) {
       Statement known(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1");
       known.BindText(1, probe.table);
       const int rc = known.Step();
@@ -220,11 +221,16 @@ struct TRegistry::Impl {
   bool OpenExisting() {
     if (db) return true;
     if (blocked) return false;
-    struct stat before{};
-    if (stat(storePath.c_str(), &before) != 0) return false;
+    struct stat before {};
+    if (stat(storePath.c_str(), &before) != 0) {
+      if (errno != ENOENT && errno != ENOTDIR) Refuse(std::strerror(errno));
+      return false;
+    }
     // No SQLITE_OPEN_CREATE: reading must never make a file. A file the system will not
     // let us write is opened read-only by SQLite, and writes then fail as they should.
     if (sqlite3_open_v2(storePath.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+      // Gone meanwhile (another program set it aside) is no problem; anything else is.
+      if (PathExists(storePath)) Refuse(sqlite3_errmsg(db));
       CloseDb();
       return false;
     }
@@ -238,19 +244,25 @@ struct TRegistry::Impl {
         SetAside(before);
         return false;
       case Check::Unreadable:
-        problem = "The settings store " + storePath + " could not be read (" + sqlite3_errmsg(db) +
-                  "); settings will be neither loaded nor saved.";
+        Refuse(sqlite3_errmsg(db));
         CloseDb();
-        blocked = true;
         return false;
     }
     return false;
   }
 
+  // A file that is there but cannot be read is left exactly as it is: nothing is set
+  // aside and nothing is written over it.
+  void Refuse(const std::string& reason) {
+    problem = "The settings store " + storePath + " could not be read (" + reason +
+              "); settings will be neither loaded nor saved.";
+    blocked = true;
+  }
+
   // Keeps the damaged file (and any journal that belongs to it) under a dated name, so
   // nothing of it is lost and the next write starts a fresh store at the usual place.
   void SetAside(const struct stat& examined) {
-    struct stat now{};
+    struct stat now {};
     if (stat(storePath.c_str(), &now) != 0 || now.st_ino != examined.st_ino ||
         now.st_dev != examined.st_dev)
       return;  // another program has already replaced it
@@ -296,7 +308,7 @@ struct TRegistry::Impl {
     return done;
   }
 
-  // Inside a transaction: whether the key row is there (the root always is).
+  // Whether the key row is there (the root always is); false when the store cannot answer.
   bool KeyRow(const std::string& path, bool& exists) {
     exists = path.empty();
     if (exists) return true;
@@ -384,12 +396,20 @@ TRegistry::TRegistry(std::string storePath) : d(std::make_unique<Impl>()) {
 
 TRegistry::~TRegistry() = default;
 
-std::string TRegistry::DefaultStorePath() { return XdgConfigHome() + "/VelvetDial/registry.db"; }
+std::string TRegistry::DefaultStorePath() {
+  return XdgConfigHome() + "/VelvetDial/registry.db";
+}
 
-const std::string& TRegistry::StorePath() const { return d->storePath; }
-const std::string& TRegistry::StoreProblem() const { return d->problem; }
+const std::string& TRegistry::StorePath() const {
+  return d->storePath;
+}
+const std::string& TRegistry::StoreProblem() const {
+  return d->problem;
+}
 
-HKEY TRegistry::RootKey() const { return d->root; }
+HKEY TRegistry::RootKey() const {
+  return d->root;
+}
 
 void TRegistry::SetRootKey(HKEY root) {
   if (root == d->root) return;
@@ -397,8 +417,12 @@ void TRegistry::SetRootKey(HKEY root) {
   CloseKey();
 }
 
-const std::string& TRegistry::CurrentPath() const { return d->currentPath; }
-bool TRegistry::HasCurrentKey() const { return d->hasCurrent; }
+const std::string& TRegistry::CurrentPath() const {
+  return d->currentPath;
+}
+bool TRegistry::HasCurrentKey() const {
+  return d->hasCurrent;
+}
 
 void TRegistry::CloseKey() {
   d->hasCurrent = false;
@@ -435,7 +459,9 @@ bool TRegistry::OpenKey(std::string_view key, bool canCreate) {
   return opened;
 }
 
-bool TRegistry::KeyExists(std::string_view key) { return d->HasKey(d->Resolve(key)); }
+bool TRegistry::KeyExists(std::string_view key) {
+  return d->HasKey(d->Resolve(key));
+}
 
 bool TRegistry::DeleteKey(std::string_view key) {
   const std::string path = d->Resolve(key);
@@ -457,17 +483,24 @@ bool TRegistry::DeleteKey(std::string_view key) {
   });
 }
 
-bool TRegistry::ValueExists(std::string_view name) { return d->Lookup(name).found; }
+bool TRegistry::ValueExists(std::string_view name) {
+  return d->Lookup(name).found;
+}
 
 TRegDataType TRegistry::GetDataType(std::string_view name) {
   const auto value = d->Lookup(name);
   if (!value.found) return rdUnknown;
   switch (value.type) {
-    case kRegSz: return rdString;
-    case kRegExpandSz: return rdExpandString;
-    case kRegBinary: return rdBinary;
-    case kRegDword: return rdInteger;
-    default: return rdUnknown;
+    case kRegSz:
+      return rdString;
+    case kRegExpandSz:
+      return rdExpandString;
+    case kRegBinary:
+      return rdBinary;
+    case kRegDword:
+      return rdInteger;
+    default:
+      return rdUnknown;
   }
 }
 
@@ -499,7 +532,9 @@ int TRegistry::ReadInteger(std::string_view name) {
   return FromLittleEndian(value.data);
 }
 
-bool TRegistry::ReadBool(std::string_view name) { return ReadInteger(name) != 0; }
+bool TRegistry::ReadBool(std::string_view name) {
+  return ReadInteger(name) != 0;
+}
 
 std::string TRegistry::ReadString(std::string_view name) {
   const auto value = d->Lookup(name);
@@ -531,13 +566,16 @@ void TRegistry::WriteInteger(std::string_view name, int value) {
   d->Store(name, kRegDword, LittleEndian(value));
 }
 
-void TRegistry::WriteBool(std::string_view name, bool value) { WriteInteger(name, value ? 1 : 0); }
+void TRegistry::WriteBool(std::string_view name, bool value) {
+  WriteInteger(name, value ? 1 : 0);
+}
 
 void TRegistry::WriteBinaryData(std::string_view name, const void* buffer, int bufSize) {
   if (bufSize < 0 || (bufSize > 0 && !buffer)) throw SetFailed(name);
   d->Store(name, kRegBinary,
-           bufSize ? std::string(static_cast<const char*>(buffer), static_cast<std::size_t>(bufSize))
-                   : std::string());
+           bufSize
+               ? std::string(static_cast<const char*>(buffer), static_cast<std::size_t>(bufSize))
+               : std::string());
 }
 
 }  // namespace vd

@@ -15,7 +15,7 @@ int CreateUserFolders(const std::string& path) {
     if (part.back() == '/') continue;
     if (mkdir(part.c_str(), 0700) == 0) continue;
     if (errno != EEXIST) return errno;
-    struct stat st{};
+    struct stat st {};
     if (stat(part.c_str(), &st) != 0) return errno;
     if (!S_ISDIR(st.st_mode)) return ENOTDIR;
   }

@@ -67,8 +67,9 @@ class RawStore {
   std::vector<StoredValue> Values() {
     std::vector<StoredValue> values;
     sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(FDb, "SELECT key, name, type, data, typeof(data) FROM reg_values ORDER BY key, name",
-                       -1, &s, nullptr);
+    sqlite3_prepare_v2(
+        FDb, "SELECT key, name, type, data, typeof(data) FROM reg_values ORDER BY key, name", -1,
+        &s, nullptr);
     while (sqlite3_step(s) == SQLITE_ROW) {
       StoredValue v;
       v.key = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
@@ -354,7 +355,8 @@ TEST_F(RegistryTest, BinaryDataHasItsOwnRules) {
 
 TEST_F(RegistryTest, DeleteKeyRemovesTheWholeSubtreeAndNothingElse) {
   TRegistry reg;
-  for (const char* key : {"\\A", "\\A\\B", "\\A\\B\\C", "\\AB", "\\A B", "\\A_", "\\A_\\Child", "\\A%"}) {
+  for (const char* key :
+       {"\\A", "\\A\\B", "\\A\\B\\C", "\\AB", "\\A B", "\\A_", "\\A_\\Child", "\\A%"}) {
     ASSERT_TRUE(reg.OpenKey(key, true));
     reg.WriteString("Where", key);
   }
@@ -404,10 +406,8 @@ TEST_F(RegistryTest, FileHoldsTheDocumentedRowsAndBytes) {
     std::string data;
   };
   const Expected expected[] = {
-      {"Alarms", 3, std::string("\x02\x00", 2)},
-      {"Font", 1, std::string("Verdana\0", 8)},
-      {"Name", 1, std::string("Caf\xC3\xA9\0", 6)},
-      {"Path", 2, std::string("%HOME%\0", 7)},
+      {"Alarms", 3, std::string("\x02\x00", 2)},          {"Font", 1, std::string("Verdana\0", 8)},
+      {"Name", 1, std::string("Caf\xC3\xA9\0", 6)},       {"Path", 2, std::string("%HOME%\0", 7)},
       {"WinLeft", 4, std::string("\xFE\xFF\xFF\xFF", 4)},
   };
   for (std::size_t i = 0; i < values.size(); ++i) {
@@ -453,7 +453,8 @@ TEST_F(RegistryTest, TwoAccessorsShareOneFile) {
   second.CloseKey();
   ASSERT_TRUE(second.DeleteKey("\\Software"));
   EXPECT_FALSE(first.KeyExists(kSettingsKey));
-  EXPECT_EQ(RaisedMessage([&] { first.WriteInteger("WinTop", 1); }), "Failed to set data for 'WinTop'");
+  EXPECT_EQ(RaisedMessage([&] { first.WriteInteger("WinTop", 1); }),
+            "Failed to set data for 'WinTop'");
   EXPECT_TRUE(RawStore(storePath).Values().empty());
 }
 
@@ -465,7 +466,8 @@ TEST_F(RegistryTest, AStoreThatCannotBeCreatedRefusesWrites) {
   EXPECT_FALSE(reg.OpenKey(kSettingsKey, true));
   EXPECT_FALSE(reg.HasCurrentKey());
   EXPECT_FALSE(reg.ValueExists("Alarms"));
-  EXPECT_EQ(RaisedMessage([&] { reg.WriteInteger("WinLeft", 1); }), "Failed to set data for 'WinLeft'");
+  EXPECT_EQ(RaisedMessage([&] { reg.WriteInteger("WinLeft", 1); }),
+            "Failed to set data for 'WinLeft'");
   EXPECT_EQ(RaisedMessage([&] { reg.WriteBinaryData("Alarms", "x", 1); }),
             "Failed to set data for 'Alarms'");
   EXPECT_EQ(ReadFileBytes(storeFolder), "in the way");
@@ -530,6 +532,44 @@ TEST_F(RegistryTest, AReadOnlyStoreReadsButRefusesWrites) {
   EXPECT_EQ(reg.ReadInteger("WinLeft"), 42);
 }
 
+void CheckUnreadableStore(const std::string& path) {
+  const auto fail = [](const char* what) {
+    std::fprintf(stderr, "unreadable store: %s\n", what);
+    std::_Exit(1);
+  };
+  if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) fail("cannot drop root");
+  if (access(path.c_str(), R_OK) == 0) fail("the file is still readable; the test proves nothing");
+
+  TRegistry reg(path);
+  const std::string problem = "The settings store " + path + " could not be read (";
+  if (reg.StoreProblem().rfind(problem, 0) != 0) fail("no clear problem reported");
+  if (reg.OpenKey(kSettingsKey, false)) fail("a key opened");
+  if (reg.OpenKey(kSettingsKey, true)) fail("a key was created");
+  try {
+    reg.WriteInteger("WinLeft", 1);
+    fail("a write was taken");
+  } catch (const ERegistryException&) {
+  }
+  std::_Exit(0);
+}
+
+TEST_F(RegistryTest, AnUnreadableStoreIsReportedAndLeftAlone) {
+  {
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(kSettingsKey, true));
+    reg.WriteInteger("WinLeft", 42);
+  }
+  const std::string before = ReadFileBytes(storePath);
+  chmod(home.Path().c_str(), 0755);
+  chmod(storeFolder.c_str(), 0777);  // the folder would even let the file be replaced
+  chmod(storePath.c_str(), 0);
+
+  EXPECT_EXIT(CheckUnreadableStore(storePath), ::testing::ExitedWithCode(0), "");
+
+  EXPECT_EQ(ReadFileBytes(storePath), before);
+  EXPECT_TRUE(FolderEntries("registry.db.damaged-").empty());
+}
+
 /// Fills a store with enough rows to span several pages, then returns its bytes.
 std::string SeveralPagesOfStore(const std::string& path) {
   {
@@ -577,7 +617,8 @@ TEST_F(RegistryTest, ADamagedStoreIsKeptAsideAndANewOneStarted) {
   std::filesystem::create_directories(storeFolder);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    for (const auto& old : FolderEntries("registry.db")) std::filesystem::remove(storeFolder + "/" + old);
+    for (const auto& old : FolderEntries("registry.db"))
+      std::filesystem::remove(storeFolder + "/" + old);
     const std::string damaged = c.bytes();
     WriteFileBytes(storePath, damaged);
 
@@ -587,8 +628,9 @@ TEST_F(RegistryTest, ADamagedStoreIsKeptAsideAndANewOneStarted) {
     const std::string asidePath = storeFolder + "/" + aside[0];
     EXPECT_TRUE(std::regex_match(aside[0], std::regex(R"(registry\.db\.damaged-\d{8}-\d{6})")))
         << aside[0];
-    EXPECT_EQ(reg.StoreProblem(), "The settings store " + storePath + " was damaged; it was kept as " +
-                                      asidePath + " and a new store was started.");
+    EXPECT_EQ(reg.StoreProblem(), "The settings store " + storePath +
+                                      " was damaged; it was kept as " + asidePath +
+                                      " and a new store was started.");
     EXPECT_EQ(ReadFileBytes(asidePath), damaged);
     EXPECT_FALSE(std::filesystem::exists(storePath));
 
@@ -638,7 +680,8 @@ TEST_F(RegistryTest, DamageWhileRunningRaisesInsteadOfCrashing) {
   EXPECT_EQ(RaisedMessage([&] { reg.ReadInteger("WinLeft"); }), "Failed to get data for 'WinLeft'");
   EXPECT_EQ(RaisedMessage([&] { reg.ReadString("Font"); }), "Failed to get data for 'Font'");
   EXPECT_EQ(RaisedMessage([&] { reg.ValueExists("WinLeft"); }), "Failed to get data for 'WinLeft'");
-  EXPECT_EQ(RaisedMessage([&] { reg.WriteInteger("WinLeft", 2); }), "Failed to set data for 'WinLeft'");
+  EXPECT_EQ(RaisedMessage([&] { reg.WriteInteger("WinLeft", 2); }),
+            "Failed to set data for 'WinLeft'");
   EXPECT_FALSE(reg.OpenKey("\\Software", false));
   EXPECT_FALSE(reg.DeleteKey("\\Software"));
   EXPECT_EQ(ReadFileBytes(storePath), garbage);

@@ -74,7 +74,7 @@ inline void WriteFileBytes(const std::string& path, const std::string& bytes) {
 }
 
 inline unsigned PermissionBits(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return stat(path.c_str(), &st) == 0 ? static_cast<unsigned>(st.st_mode & 07777) : 0u;
 }
 
