@@ -89,10 +89,12 @@ TAutoStartEntry::TAutoStartEntry(std::string configHome)
     : FEntryPath((configHome.empty() ? XdgConfigHome() : WithoutTrailingSlashes(configHome)) +
                  "/autostart/VelvetDial.desktop") {}
 
-const std::string& TAutoStartEntry::EntryPath() const { return FEntryPath; }
+const std::string& TAutoStartEntry::EntryPath() const {
+  return FEntryPath;
+}
 
 bool TAutoStartEntry::Exists() const {
-  struct stat st{};
+  struct stat st {};
   if (stat(FEntryPath.c_str(), &st) == 0) return true;
   if (errno == ENOENT || errno == ENOTDIR) return false;
   throw ERegistryException(SystemError("Cannot tell whether " + FEntryPath + " exists", errno));
@@ -112,7 +114,9 @@ void TAutoStartEntry::Write(const std::string& exePath) const {
       "Type=Application\n"
       "Name=VelvetDial\n"
       "Comment=Floating desktop clock with alarms and reminders\n"
-      "Exec=" + QuoteExecArgument(exePath) + "\n"
+      "Exec=" +
+      QuoteExecArgument(exePath) +
+      "\n"
       "Terminal=false\n"
       "X-GNOME-Autostart-enabled=true\n";
 
@@ -131,7 +135,9 @@ void TAutoStartEntry::Write(const std::string& exePath) const {
   }
 }
 
-bool TAutoStartEntry::Remove() const { return unlink(FEntryPath.c_str()) == 0; }
+bool TAutoStartEntry::Remove() const {
+  return unlink(FEntryPath.c_str()) == 0;
+}
 
 std::string TAutoStartEntry::QuoteExecArgument(const std::string& path) {
   // First the quoting of the Exec command line: one double-quoted argument, with the four
@@ -154,11 +160,20 @@ std::string TAutoStartEntry::QuoteExecArgument(const std::string& path) {
   std::string value;
   for (const char c : quoted) {
     switch (c) {
-      case '\\': value += "\\\\"; break;
-      case '\n': value += "\\n"; break;
-      case '\t': value += "\\t"; break;
-      case '\r': value += "\\r"; break;
-      default: value += c;
+      case '\\':
+        value += "\\\\";
+        break;
+      case '\n':
+        value += "\\n";
+        break;
+      case '\t':
+        value += "\\t";
+        break;
+      case '\r':
+        value += "\\r";
+        break;
+      default:
+        value += c;
     }
   }
   return value;
