@@ -53,14 +53,19 @@ class TRegistry {
   /// A leading backslash starts at the root, any other path at the current key (or the root).
   /// With canCreate, creates the key and every missing key above it. Fails only by its result.
   bool OpenKey(std::string_view key, bool canCreate);
+  /// Raises when the store cannot be read (a file damaged while running).
   bool KeyExists(std::string_view key);
-  /// Removes the key with every key and value below it.
+  /// Removes the key with every key and value below it; false when it was not there or
+  /// the store refused.
   bool DeleteKey(std::string_view key);
 
+  /// Value queries raise "Failed to get data for '%s'" when the store cannot be read.
   bool ValueExists(std::string_view name);
   TRegDataType GetDataType(std::string_view name);
-  /// Size in bytes of the value's data, -1 when there is no such value.
+  /// Size in bytes of the value's data (text with its terminating zero), -1 when there is
+  /// no such value.
   int GetDataSize(std::string_view name);
+  /// False when there was no such value or the store refused.
   bool DeleteValue(std::string_view name);
 
   /// REG_DWORD as a signed number; raises when missing or of another type.
