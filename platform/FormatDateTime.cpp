@@ -10,6 +10,8 @@ namespace {
 // (say "dddddd" pasted a hundred times) must not produce a window-wide caption.
 constexpr std::size_t MaxCharacters = 256;
 
+// Only ASCII letters are specifiers. Letters of other scripts are text, and they do not
+// stand between an hour and its minutes: "hh時mm" shows minutes, as its writer means.
 bool IsAsciiLetter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
