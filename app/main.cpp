@@ -2,12 +2,16 @@
 
 #include "clock/StartUp.h"
 #include "clock/TForm1.h"
+#include "platform/FormatDateTime.h"
+#include "platform/LocaleFormatSettings.h"
 #include "platform/ShutdownSignals.h"
 #include "platform/TApplication.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("VelvetDial");
+  // The clock writes names, separators and formats in the user's own language.
+  vd::SetUserFormatSettings(vd::LocaleFormatSettings());
 
   vd::TApplication application;
   vd::Application = &application;
