@@ -24,10 +24,15 @@ TDateTime NextYear(TDateTime when) {
   if (month == 2 && day == 29 && !IsLeapYear(year + 1)) day = 28;
   TDateTime date = 0;
   if (!TryEncodeDate(year + 1, month, day, date)) return when + 365.0;
-  // The integral part is the date and the fraction's magnitude the time of day, also
-  // for days before 30 December 1899, where the value is the date minus the time.
-  const double time = std::fabs(when - std::trunc(when));
-  return date < 0 ? date - time : date + time;
+  // The time of day as DecodeDate sees the same value (to the millisecond), so a time a
+  // hair before midnight and its rounded date stay together.
+  int hour = 0, min = 0, sec = 0, msec = 0;
+  DecodeTime(when, hour, min, sec, msec);
+  const TDateTime time = EncodeTime(hour, min, sec, msec);
+  // Before 30 December 1899 the value is the date minus the time of day.
+  const TDateTime next = date < 0 ? date - time : date + time;
+  // At the very edge of the calendar the rounding can name another day; never go back.
+  return next > when ? next : when + 365.0;
 }
 
 }  // namespace
