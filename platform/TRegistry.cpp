@@ -1,1 +1,543 @@
-namespace vd {}  // filled in by its own change
+#include "platform/TRegistry.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <functional>
+
+#include "platform/AutoStart.h"
+#include "platform/XdgFolders.h"
+
+namespace vd {
+
+namespace {
+
+constexpr int kBusyTimeoutMs = 5000;
+
+// Type codes as the file keeps them; they match the registry's REG_* numbers.
+constexpr int kRegSz = 1;
+constexpr int kRegExpandSz = 2;
+constexpr int kRegBinary = 3;
+constexpr int kRegDword = 4;
+
+constexpr const char* kSchema =
+    "CREATE TABLE IF NOT EXISTS reg_keys   (path TEXT PRIMARY KEY COLLATE NOCASE);"
+    "CREATE TABLE IF NOT EXISTS reg_values (key  TEXT NOT NULL COLLATE NOCASE,"
+    "                                       name TEXT NOT NULL COLLATE NOCASE,"
+    "                                       type INTEGER NOT NULL,"
+    "                                       data BLOB NOT NULL,"
+    "                                       PRIMARY KEY (key, name));";
+
+// Every key below a path: the path itself, or anything that starts with it plus a
+// backslash. Done with substr rather than LIKE so '%' and '_' in key names stay literal.
+constexpr const char* kSubtreeKeys =
+    "path = ?1 OR substr(path, 1, length(?1) + 1) = (?1 || '\\') COLLATE NOCASE";
+constexpr const char* kSubtreeValues =
+    "key = ?1 OR substr(key, 1, length(?1) + 1) = (?1 || '\\') COLLATE NOCASE";
+
+ERegistryException GetFailed(std::string_view name) {
+  return ERegistryException("Failed to get data for '" + std::string(name) + "'");
+}
+ERegistryException SetFailed(std::string_view name) {
+  return ERegistryException("Failed to set data for '" + std::string(name) + "'");
+}
+ERegistryException InvalidType(std::string_view name) {
+  return ERegistryException("Invalid data type for '" + std::string(name) + "'");
+}
+
+bool IsDamage(int rc) {
+  rc &= 0xFF;
+  return rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT;
+}
+bool IsBusy(int rc) {
+  rc &= 0xFF;
+  return rc == SQLITE_BUSY || rc == SQLITE_LOCKED;
+}
+
+/// One prepared statement; parameters are always bound, never spliced into the SQL.
+class Statement {
+ public:
+  Statement(sqlite3* db, const std::string& sql) {
+    FResult = sqlite3_prepare_v2(db, sql.c_str(), -1, &FStmt, nullptr);
+  }
+  ~Statement() { sqlite3_finalize(FStmt); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  bool Prepared() const { return FResult == SQLITE_OK; }
+  int PrepareResult() const { return FResult; }
+
+  void BindText(int index, std::string_view text) {
+    // A null data pointer would bind SQL NULL; an empty name must stay an empty text.
+    sqlite3_bind_text(FStmt, index, text.data() ? text.data() : "",
+                      static_cast<int>(text.size()), SQLITE_TRANSIENT);
+  }
+  void BindInt(int index, int value) { sqlite3_bind_int(FStmt, index, value); }
+  void BindBlob(int index, const std::string& bytes) {
+    // Same for blobs: an empty value is a zero-length blob, never NULL.
+    static const char kNothing = 0;
+    sqlite3_bind_blob(FStmt, index, bytes.empty() ? &kNothing : bytes.data(),
+                      static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+  }
+  int Step() { return sqlite3_step(FStmt); }
+  void Reset() {
+    sqlite3_reset(FStmt);
+    sqlite3_clear_bindings(FStmt);
+  }
+  int ColumnInt(int column) { return sqlite3_column_int(FStmt, column); }
+  std::string ColumnBytes(int column) {
+    const auto* data = static_cast<const char*>(sqlite3_column_blob(FStmt, column));
+    const int size = sqlite3_column_bytes(FStmt, column);
+    return data ? std::string(data, static_cast<std::size_t>(size)) : std::string();
+  }
+
+ private:
+  sqlite3_stmt* FStmt = nullptr;
+  int FResult = SQLITE_OK;
+};
+
+std::string LocalStamp() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+  return text;
+}
+
+bool PathExists(const std::string& path) {
+  struct stat st{};
+  return lstat(path.c_str(), &st) == 0;
+}
+
+std::string LittleEndian(int value) {
+  const auto bits = static_cast<std::uint32_t>(value);
+  std::string bytes(4, '\0');
+  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>((bits >> (8 * i)) & 0xFFu);
+  return bytes;
+}
+
+int FromLittleEndian(const std::string& bytes) {
+  std::uint32_t bits = 0;
+  for (int i = 3; i >= 0; --i) bits = (bits << 8) | static_cast<unsigned char>(bytes[i]);
+  return static_cast<int>(bits);
+}
+
+}  // namespace
+
+struct TRegistry::Impl {
+  enum class Check { Sound, Busy, Damaged, Unreadable };
+
+  struct Value {
+    bool found = false;
+    int type = 0;
+    std::string data;
+  };
+
+  std::string storePath;
+  std::string problem;
+  sqlite3* db = nullptr;
+  // Set when the file is there but must not be touched: damaged and not set aside, or
+  // unreadable. Writes then raise instead of creating anything over it.
+  bool blocked = false;
+  bool schemaSeen = false;
+  HKEY root = HKEY_CURRENT_USER;
+  bool hasCurrent = false;
+  std::string currentPath;
+
+  ~Impl() { CloseDb(); }
+
+  void CloseDb() {
+    sqlite3_close_v2(db);
+    db = nullptr;
+    schemaSeen = false;
+  }
+
+  // Only the current user's keys live in this store; any other root holds nothing.
+  bool ForeignRoot() const { return root != HKEY_CURRENT_USER; }
+
+  std::string Resolve(std::string_view key) const {
+    const bool absolute = !key.empty() && key.front() == '\\';
+    std::string path = (absolute || !hasCurrent) ? std::string() : currentPath;
+    // Empty components (doubled or trailing backslashes) carry no name and are dropped.
+    std::size_t start = 0;
+    while (start <= key.size()) {
+      std::size_t end = key.find('\\', start);
+      if (end == std::string_view::npos) end = key.size();
+      if (end > start) {
+        if (!path.empty()) path += '\\';
+        path += key.substr(start, end - start);
+      }
+      start = end + 1;
+    }
+    return path;
+  }
+
+  // The key that value operations work on: the open key, or the root.
+  const std::string& ValueKey() const { return currentPath; }
+
+  Check Examine() {
+    {
+      // quick_check reads every page, which for a settings store is a few kilobytes.
+      Statement check(db, "PRAGMA quick_check(1)");
+      if (!check.Prepared()) return Classify(check.PrepareResult());
+      const int rc = check.Step();
+      if (rc != SQLITE_ROW) return Classify(rc);
+      const auto verdict = check.ColumnBytes(0);
+      if (verdict != "ok") return Check::Damaged;
+    }
+    // A sound database that holds other tables under our names is not ours to use.
+    struct Probe {
+      const char* table;
+      const char* columns;
+    };
+    for (const Probe& probe : {Probe{"reg_keys", "SELECT path FROM reg_keys LIMIT 0"},
+                               Probe{"reg_values", "SELECT key, name, type, data FROM reg_values LIMIT 0"}}) {
+      Statement known(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1");
+      known.BindText(1, probe.table);
+      const int rc = known.Step();
+      if (rc == SQLITE_DONE) continue;
+      if (rc != SQLITE_ROW) return Classify(rc);
+      Statement columns(db, probe.columns);
+      if (!columns.Prepared()) return Check::Damaged;
+    }
+    return Check::Sound;
+  }
+
+  static Check Classify(int rc) {
+    if (IsDamage(rc)) return Check::Damaged;
+    if (IsBusy(rc)) return Check::Busy;
+    return Check::Unreadable;
+  }
+
+  // Opens the file if it is there. A damaged file is set aside; true when a usable
+  // connection is open afterwards.
+  bool OpenExisting() {
+    if (db) return true;
+    if (blocked) return false;
+    struct stat before{};
+    if (stat(storePath.c_str(), &before) != 0) return false;
+    // No SQLITE_OPEN_CREATE: reading must never make a file. A file the system will not
+    // let us write is opened read-only by SQLite, and writes then fail as they should.
+    if (sqlite3_open_v2(storePath.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+      CloseDb();
+      return false;
+    }
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    switch (Examine()) {
+      case Check::Sound:
+      case Check::Busy:  // another program is writing; the file is fine and will be read later
+        return true;
+      case Check::Damaged:
+        CloseDb();
+        SetAside(before);
+        return false;
+      case Check::Unreadable:
+        problem = "The settings store " + storePath + " could not be read (" + sqlite3_errmsg(db) +
+                  "); settings will be neither loaded nor saved.";
+        CloseDb();
+        blocked = true;
+        return false;
+    }
+    return false;
+  }
+
+  // Keeps the damaged file (and any journal that belongs to it) under a dated name, so
+  // nothing of it is lost and the next write starts a fresh store at the usual place.
+  void SetAside(const struct stat& examined) {
+    struct stat now{};
+    if (stat(storePath.c_str(), &now) != 0 || now.st_ino != examined.st_ino ||
+        now.st_dev != examined.st_dev)
+      return;  // another program has already replaced it
+    const std::string base = storePath + ".damaged-" + LocalStamp();
+    std::string aside = base;
+    for (int n = 2; PathExists(aside); ++n) aside = base + "-" + std::to_string(n);
+    // The side files go first: a journal left beside a new store would be played into it.
+    for (const char* side : {"-journal", "-wal", "-shm"})
+      if (PathExists(storePath + side)) rename((storePath + side).c_str(), (aside + side).c_str());
+    if (rename(storePath.c_str(), aside.c_str()) != 0) {
+      problem = "The settings store " + storePath + " is damaged and could not be set aside (" +
+                std::strerror(errno) + "); settings will not be saved until it is moved away.";
+      blocked = true;
+      return;
+    }
+    problem = "The settings store " + storePath + " was damaged; it was kept as " + aside +
+              " and a new store was started.";
+  }
+
+  // The connection for a write, making the folder (0700) and the file (0600) on first use.
+  bool OpenForWriting() {
+    if (OpenExisting()) return true;
+    if (blocked) return false;
+    if (CreateUserFolders(FolderOf(storePath)) != 0) return false;
+    // SQLite would make the file with the umask's permissions; per-user data is 0600.
+    const int fd = open(storePath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    close(fd);
+    return OpenExisting();
+  }
+
+  int Exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+
+  // Runs `body` as one write transaction; false (and nothing changed) when the store
+  // refuses or `body` says no.
+  bool Transaction(const std::function<bool()>& body) {
+    if (ForeignRoot() || !OpenForWriting()) return false;
+    // IMMEDIATE takes the write lock up front, so a busy file is waited for rather than
+    // failing half way when a read lock cannot be upgraded.
+    if (Exec("BEGIN IMMEDIATE") != SQLITE_OK) return false;
+    bool done = Exec(kSchema) == SQLITE_OK && body() && Exec("COMMIT") == SQLITE_OK;
+    if (!done && !sqlite3_get_autocommit(db)) Exec("ROLLBACK");
+    return done;
+  }
+
+  // Inside a transaction: whether the key row is there (the root always is).
+  bool KeyRow(const std::string& path, bool& exists) {
+    exists = path.empty();
+    if (exists) return true;
+    Statement find(db, "SELECT 1 FROM reg_keys WHERE path = ?1");
+    if (!find.Prepared()) return false;
+    find.BindText(1, path);
+    const int rc = find.Step();
+    exists = rc == SQLITE_ROW;
+    return rc == SQLITE_ROW || rc == SQLITE_DONE;
+  }
+
+  // The connection for a read, or null when there is no store file yet. Throws nothing;
+  // `usable` is false when a read should report a store failure.
+  sqlite3* ReadDb(bool& usable) {
+    usable = true;
+    if (ForeignRoot() || !OpenExisting()) return nullptr;
+    if (schemaSeen) return db;
+    Statement tables(db,
+                     "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND "
+                     "name IN ('reg_keys', 'reg_values')");
+    if (!tables.Prepared() || tables.Step() != SQLITE_ROW) {
+      usable = false;
+      return nullptr;
+    }
+    schemaSeen = tables.ColumnInt(0) == 2;
+    return schemaSeen ? db : nullptr;
+  }
+
+  // The key exists; throws when the store cannot answer.
+  bool HasKey(const std::string& path) {
+    if (ForeignRoot()) return false;
+    if (path.empty()) return true;
+    bool usable = true;
+    sqlite3* read = ReadDb(usable);
+    if (!usable) throw ERegistryException("Failed to read the key '" + path + "'");
+    if (!read) return false;
+    bool exists = false;
+    if (!KeyRow(path, exists)) throw ERegistryException("Failed to read the key '" + path + "'");
+    return exists;
+  }
+
+  Value Lookup(std::string_view name) {
+    Value value;
+    bool usable = true;
+    sqlite3* read = ReadDb(usable);
+    if (!usable) throw GetFailed(name);
+    if (!read) return value;
+    Statement find(read, "SELECT type, data FROM reg_values WHERE key = ?1 AND name = ?2");
+    if (!find.Prepared()) throw GetFailed(name);
+    find.BindText(1, ValueKey());
+    find.BindText(2, name);
+    const int rc = find.Step();
+    if (rc == SQLITE_DONE) return value;
+    if (rc != SQLITE_ROW) throw GetFailed(name);
+    value.found = true;
+    value.type = find.ColumnInt(0);
+    value.data = find.ColumnBytes(1);
+    return value;
+  }
+
+  void Store(std::string_view name, int type, const std::string& data) {
+    const bool stored = Transaction([&] {
+      // A key that another program deleted meanwhile is not brought back by a value.
+      bool exists = false;
+      if (!KeyRow(ValueKey(), exists) || !exists) return false;
+      Statement put(db,
+                    "INSERT INTO reg_values (key, name, type, data) VALUES (?1, ?2, ?3, ?4) "
+                    "ON CONFLICT (key, name) DO UPDATE SET type = excluded.type, "
+                    "data = excluded.data");
+      if (!put.Prepared()) return false;
+      put.BindText(1, ValueKey());
+      put.BindText(2, name);
+      put.BindInt(3, type);
+      put.BindBlob(4, data);
+      return put.Step() == SQLITE_DONE;
+    });
+    if (!stored) throw SetFailed(name);
+  }
+};
+
+TRegistry::TRegistry(std::string storePath) : d(std::make_unique<Impl>()) {
+  d->storePath = std::move(storePath);
+  d->OpenExisting();
+}
+
+TRegistry::~TRegistry() = default;
+
+std::string TRegistry::DefaultStorePath() { return XdgConfigHome() + "/VelvetDial/registry.db"; }
+
+const std::string& TRegistry::StorePath() const { return d->storePath; }
+const std::string& TRegistry::StoreProblem() const { return d->problem; }
+
+HKEY TRegistry::RootKey() const { return d->root; }
+
+void TRegistry::SetRootKey(HKEY root) {
+  if (root == d->root) return;
+  d->root = root;
+  CloseKey();
+}
+
+const std::string& TRegistry::CurrentPath() const { return d->currentPath; }
+bool TRegistry::HasCurrentKey() const { return d->hasCurrent; }
+
+void TRegistry::CloseKey() {
+  d->hasCurrent = false;
+  d->currentPath.clear();
+}
+
+bool TRegistry::OpenKey(std::string_view key, bool canCreate) {
+  const std::string path = d->Resolve(key);
+  bool opened = false;
+  try {
+    // An existing key is only opened, so a store that can be read but not written still
+    // opens its keys; its writes are what fail.
+    opened = d->HasKey(path);
+    if (!opened && canCreate) {
+      opened = d->Transaction([&] {
+        Statement add(d->db, "INSERT OR IGNORE INTO reg_keys (path) VALUES (?1)");
+        if (!add.Prepared()) return false;
+        // Every key above it too, so the tree never has a key without its parent.
+        for (std::size_t end = path.find('\\');; end = path.find('\\', end + 1)) {
+          add.Reset();
+          add.BindText(1, std::string_view(path).substr(0, end));
+          if (add.Step() != SQLITE_DONE) return false;
+          if (end == std::string::npos) return true;
+        }
+      });
+    }
+  } catch (const ERegistryException&) {
+    opened = false;
+  }
+  if (opened) {
+    d->hasCurrent = true;
+    d->currentPath = path;
+  }
+  return opened;
+}
+
+bool TRegistry::KeyExists(std::string_view key) { return d->HasKey(d->Resolve(key)); }
+
+bool TRegistry::DeleteKey(std::string_view key) {
+  const std::string path = d->Resolve(key);
+  if (path.empty()) return false;  // the root itself cannot go
+  try {
+    if (!d->HasKey(path)) return false;
+  } catch (const ERegistryException&) {
+    return false;
+  }
+  return d->Transaction([&] {
+    bool exists = false;
+    if (!d->KeyRow(path, exists) || !exists) return false;
+    Statement values(d->db, std::string("DELETE FROM reg_values WHERE ") + kSubtreeValues);
+    Statement keys(d->db, std::string("DELETE FROM reg_keys WHERE ") + kSubtreeKeys);
+    if (!values.Prepared() || !keys.Prepared()) return false;
+    values.BindText(1, path);
+    keys.BindText(1, path);
+    return values.Step() == SQLITE_DONE && keys.Step() == SQLITE_DONE;
+  });
+}
+
+bool TRegistry::ValueExists(std::string_view name) { return d->Lookup(name).found; }
+
+TRegDataType TRegistry::GetDataType(std::string_view name) {
+  const auto value = d->Lookup(name);
+  if (!value.found) return rdUnknown;
+  switch (value.type) {
+    case kRegSz: return rdString;
+    case kRegExpandSz: return rdExpandString;
+    case kRegBinary: return rdBinary;
+    case kRegDword: return rdInteger;
+    default: return rdUnknown;
+  }
+}
+
+int TRegistry::GetDataSize(std::string_view name) {
+  const auto value = d->Lookup(name);
+  return value.found ? static_cast<int>(value.data.size()) : -1;
+}
+
+bool TRegistry::DeleteValue(std::string_view name) {
+  bool removed = false;
+  if (!d->OpenExisting()) return false;  // nothing to delete, and no file to make for it
+  d->Transaction([&] {
+    Statement drop(d->db, "DELETE FROM reg_values WHERE key = ?1 AND name = ?2");
+    if (!drop.Prepared()) return false;
+    drop.BindText(1, d->ValueKey());
+    drop.BindText(2, name);
+    if (drop.Step() != SQLITE_DONE) return false;
+    removed = sqlite3_changes(d->db) > 0;
+    return true;
+  });
+  return removed;
+}
+
+int TRegistry::ReadInteger(std::string_view name) {
+  const auto value = d->Lookup(name);
+  if (!value.found) throw GetFailed(name);
+  if (value.type != kRegDword) throw InvalidType(name);
+  if (value.data.size() != 4) throw GetFailed(name);
+  return FromLittleEndian(value.data);
+}
+
+bool TRegistry::ReadBool(std::string_view name) { return ReadInteger(name) != 0; }
+
+std::string TRegistry::ReadString(std::string_view name) {
+  const auto value = d->Lookup(name);
+  if (!value.found) return {};
+  if (value.type != kRegSz && value.type != kRegExpandSz) throw InvalidType(name);
+  // The text ends at its terminating zero, as a C string would.
+  return value.data.substr(0, value.data.find('\0'));
+}
+
+int TRegistry::ReadBinaryData(std::string_view name, void* buffer, int bufSize) {
+  const auto value = d->Lookup(name);
+  if (!value.found) throw GetFailed(name);
+  if (value.type == kRegSz || value.type == kRegExpandSz || value.type == kRegDword ||
+      bufSize < 0 || value.data.size() > static_cast<std::size_t>(bufSize))
+    throw InvalidType(name);
+  if (!value.data.empty()) std::memcpy(buffer, value.data.data(), value.data.size());
+  return static_cast<int>(value.data.size());
+}
+
+void TRegistry::WriteString(std::string_view name, std::string_view value) {
+  d->Store(name, kRegSz, std::string(value) + '\0');
+}
+
+void TRegistry::WriteExpandString(std::string_view name, std::string_view value) {
+  d->Store(name, kRegExpandSz, std::string(value) + '\0');
+}
+
+void TRegistry::WriteInteger(std::string_view name, int value) {
+  d->Store(name, kRegDword, LittleEndian(value));
+}
+
+void TRegistry::WriteBool(std::string_view name, bool value) { WriteInteger(name, value ? 1 : 0); }
+
+void TRegistry::WriteBinaryData(std::string_view name, const void* buffer, int bufSize) {
+  if (bufSize < 0 || (bufSize > 0 && !buffer)) throw SetFailed(name);
+  d->Store(name, kRegBinary,
+           bufSize ? std::string(static_cast<const char*>(buffer), static_cast<std::size_t>(bufSize))
+                   : std::string());
+}
+
+}  // namespace vd

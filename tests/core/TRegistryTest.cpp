@@ -1,0 +1,648 @@
+#include "platform/TRegistry.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <regex>
+#include <vector>
+
+#include "TempConfigHome.h"
+
+namespace vd {
+namespace {
+
+using test::ReadFileBytes;
+using test::TempConfigHome;
+using test::WriteFileBytes;
+
+constexpr const char* kSettingsKey = "\\Software\\VelvetDial1.1";
+
+/// The message of the ERegistryException that `action` raises; a test fails when none does.
+std::string RaisedMessage(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const ERegistryException& e) {
+    return e.what();
+  }
+  ADD_FAILURE() << "no ERegistryException";
+  return {};
+}
+
+/// One row of reg_values as the file holds it, read with SQLite directly.
+struct StoredValue {
+  std::string key;
+  std::string name;
+  int type = 0;
+  std::string data;
+  std::string sqlType;
+};
+
+/// Direct access to the store file, as another tool would have it.
+class RawStore {
+ public:
+  explicit RawStore(const std::string& path, bool create = false) {
+    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    if (sqlite3_open_v2(path.c_str(), &FDb, flags, nullptr) != SQLITE_OK)
+      ADD_FAILURE() << "cannot open " << path;
+  }
+  ~RawStore() { sqlite3_close_v2(FDb); }
+
+  std::vector<std::string> Keys() {
+    std::vector<std::string> keys;
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(FDb, "SELECT path FROM reg_keys ORDER BY path", -1, &s, nullptr);
+    while (sqlite3_step(s) == SQLITE_ROW)
+      keys.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+    sqlite3_finalize(s);
+    return keys;
+  }
+
+  std::vector<StoredValue> Values() {
+    std::vector<StoredValue> values;
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(FDb, "SELECT key, name, type, data, typeof(data) FROM reg_values ORDER BY key, name",
+                       -1, &s, nullptr);
+    while (sqlite3_step(s) == SQLITE_ROW) {
+      StoredValue v;
+      v.key = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+      v.name = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
+      v.type = sqlite3_column_int(s, 2);
+      const auto* data = static_cast<const char*>(sqlite3_column_blob(s, 3));
+      v.data.assign(data ? data : "", static_cast<std::size_t>(sqlite3_column_bytes(s, 3)));
+      v.sqlType = reinterpret_cast<const char*>(sqlite3_column_text(s, 4));
+      values.push_back(v);
+    }
+    sqlite3_finalize(s);
+    return values;
+  }
+
+  void Exec(const std::string& sql) {
+    char* error = nullptr;
+    if (sqlite3_exec(FDb, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK)
+      ADD_FAILURE() << sql << ": " << (error ? error : "?");
+    sqlite3_free(error);
+  }
+
+ private:
+  sqlite3* FDb = nullptr;
+};
+
+class RegistryTest : public ::testing::Test {
+ protected:
+  TempConfigHome home;
+  std::string storePath = TRegistry::DefaultStorePath();
+  std::string storeFolder = home.Path() + "/VelvetDial";
+
+  /// The names in the store's folder that start with `prefix`.
+  std::vector<std::string> FolderEntries(const std::string& prefix) const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(storeFolder)) {
+      const auto name = entry.path().filename().string();
+      if (name.rfind(prefix, 0) == 0) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+};
+
+TEST_F(RegistryTest, StorePathFollowsXdgConfigHome) {
+  EXPECT_EQ(storePath, home.Path() + "/VelvetDial/registry.db");
+  EXPECT_EQ(TRegistry().StorePath(), storePath);
+
+  // A relative XDG_CONFIG_HOME is not a valid setting and falls back to ~/.config.
+  test::ScopedEnv homeDir("HOME", home.Path() + "/user");
+  for (const auto& value : {std::optional<std::string>("relative/config"),
+                            std::optional<std::string>(""), std::optional<std::string>()}) {
+    test::ScopedEnv config("XDG_CONFIG_HOME", value);
+    EXPECT_EQ(TRegistry::DefaultStorePath(), home.Path() + "/user/.config/VelvetDial/registry.db")
+        << "XDG_CONFIG_HOME=" << value.value_or("(unset)");
+  }
+}
+
+TEST_F(RegistryTest, ReadingAnEmptyStoreMakesNoFiles) {
+  TRegistry reg;
+  EXPECT_EQ(reg.StoreProblem(), "");
+  EXPECT_FALSE(reg.OpenKey(kSettingsKey, false));
+  EXPECT_FALSE(reg.HasCurrentKey());
+  EXPECT_FALSE(reg.KeyExists(kSettingsKey));
+  EXPECT_TRUE(reg.KeyExists("\\"));  // the root always exists
+  EXPECT_FALSE(reg.ValueExists("Alarms"));
+  EXPECT_EQ(reg.GetDataSize("Alarms"), -1);
+  EXPECT_EQ(reg.ReadString("TimeFormat"), "");
+  EXPECT_FALSE(reg.DeleteValue("VelvetDial"));
+  EXPECT_FALSE(reg.DeleteKey(kSettingsKey));
+  EXPECT_FALSE(std::filesystem::exists(storeFolder));
+}
+
+TEST_F(RegistryTest, FirstWriteMakesAPrivateFolderAndFile) {
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey(kSettingsKey, true));
+  EXPECT_EQ(test::PermissionBits(storeFolder), 0700u);
+  EXPECT_EQ(test::PermissionBits(storePath), 0600u);
+  reg.WriteInteger("WinLeft", 1);
+  EXPECT_EQ(test::PermissionBits(storePath), 0600u);
+}
+
+TEST_F(RegistryTest, CreatingAKeyCreatesEveryKeyAboveIt) {
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey("\\Software\\VelvetDial1.1\\Deep", true));
+  EXPECT_EQ(reg.CurrentPath(), "Software\\VelvetDial1.1\\Deep");
+  EXPECT_TRUE(reg.KeyExists("\\Software"));
+  EXPECT_TRUE(reg.KeyExists("\\Software\\VelvetDial1.1"));
+  EXPECT_EQ(RawStore(storePath).Keys(),
+            (std::vector<std::string>{"Software", "Software\\VelvetDial1.1",
+                                      "Software\\VelvetDial1.1\\Deep"}));
+}
+
+TEST_F(RegistryTest, PathsResolveFromTheRootOrTheOpenKey) {
+  struct Case {
+    const char* open;  // the key open before, nullptr for none
+    const char* key;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {nullptr, "Software\\Run", "Software\\Run"},
+      {nullptr, "\\Software\\Run", "Software\\Run"},
+      {"\\Software", "Sub", "Software\\Sub"},
+      {"\\Software", "Sub\\Deeper", "Software\\Sub\\Deeper"},
+      {"\\Software", "\\Other", "Other"},
+      {"\\Software", "\\", ""},
+      {"\\Software", "", "Software"},
+      {"\\Software", "A\\\\B\\", "Software\\A\\B"},
+      {nullptr, "\\\\X\\\\", "X"},
+  };
+  TRegistry reg;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("open ") + (c.open ? c.open : "(none)") + ", key " + c.key);
+    reg.CloseKey();
+    if (c.open) {
+      ASSERT_TRUE(reg.OpenKey(c.open, true));
+    }
+    ASSERT_TRUE(reg.OpenKey(c.key, true));
+    EXPECT_EQ(reg.CurrentPath(), c.expected);
+    EXPECT_TRUE(reg.HasCurrentKey());
+    EXPECT_TRUE(reg.KeyExists(std::string("\\") + c.expected));
+  }
+}
+
+TEST_F(RegistryTest, OpeningAMissingKeyFailsAndKeepsTheOpenKey) {
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey("\\Software", true));
+  EXPECT_FALSE(reg.OpenKey("Missing", false));
+  EXPECT_FALSE(reg.OpenKey("\\Missing", false));
+  EXPECT_EQ(reg.CurrentPath(), "Software");
+  EXPECT_FALSE(reg.KeyExists("\\Software\\Missing"));
+}
+
+TEST_F(RegistryTest, KeyAndValueNamesIgnoreLetterCase) {
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey(kSettingsKey, true));
+  reg.WriteInteger("WinLeft", 5);
+  reg.CloseKey();
+
+  ASSERT_TRUE(reg.OpenKey("\\SOFTWARE\\velvetdial1.1", false));
+  EXPECT_EQ(reg.ReadInteger("winleft"), 5);
+  reg.WriteInteger("WINLEFT", 7);
+  ASSERT_TRUE(reg.OpenKey("\\software\\VELVETDIAL1.1\\Sub", true));
+
+  RawStore raw(storePath);
+  // Still one row for the value and no second spelling of a key.
+  const auto values = raw.Values();
+  ASSERT_EQ(values.size(), 1u);
+  EXPECT_EQ(values[0].name, "WinLeft");
+  EXPECT_EQ(values[0].data, std::string("\x07\0\0\0", 4));
+  EXPECT_EQ(raw.Keys().size(), 3u);
+}
+
+TEST_F(RegistryTest, CloseKeyAndAChangeOfRootLeaveNoKeyOpen) {
+  TRegistry reg;
+  reg.CloseKey();  // nothing open: no effect
+  EXPECT_FALSE(reg.HasCurrentKey());
+
+  ASSERT_TRUE(reg.OpenKey("\\Software", true));
+  reg.CloseKey();
+  EXPECT_FALSE(reg.HasCurrentKey());
+  EXPECT_EQ(reg.CurrentPath(), "");
+  ASSERT_TRUE(reg.OpenKey("Sub", true));  // relative to the root now
+  EXPECT_EQ(reg.CurrentPath(), "Sub");
+
+  reg.SetRootKey(HKEY_CURRENT_USER);  // the same root: the key stays open
+  EXPECT_EQ(reg.CurrentPath(), "Sub");
+
+  const auto otherRoot = static_cast<HKEY>(0x80000002u);
+  reg.SetRootKey(otherRoot);
+  EXPECT_EQ(reg.RootKey(), otherRoot);
+  EXPECT_FALSE(reg.HasCurrentKey());
+  // This store keeps only the current user's keys; another root holds nothing and takes nothing.
+  EXPECT_FALSE(reg.OpenKey("\\Sub", false));
+  EXPECT_FALSE(reg.OpenKey("\\Other", true));
+  EXPECT_EQ(RaisedMessage([&] { reg.WriteInteger("X", 1); }), "Failed to set data for 'X'");
+
+  reg.SetRootKey(HKEY_CURRENT_USER);
+  EXPECT_TRUE(reg.OpenKey("\\Sub", false));
+  EXPECT_FALSE(reg.KeyExists("\\Other"));
+}
+
+TEST_F(RegistryTest, ReadsFollowTheValueTypes) {
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey(kSettingsKey, true));
+  reg.WriteString("Text", "hh:mm:ss");
+  reg.WriteExpandString("Expand", "%HOME%\\x");
+  reg.WriteInteger("Number", -123456);
+  reg.WriteInteger("Big", INT_MAX);
+  reg.WriteInteger("Small", INT_MIN);
+  reg.WriteBool("Yes", true);
+  reg.WriteBool("No", false);
+  reg.WriteInteger("Two", 2);
+  const char bytes[] = {1, 2, 3};
+  reg.WriteBinaryData("Bin", bytes, 3);
+  reg.WriteString("Empty", "");
+
+  EXPECT_EQ(reg.ReadString("Text"), "hh:mm:ss");
+  EXPECT_EQ(reg.ReadString("Expand"), "%HOME%\\x");
+  EXPECT_EQ(reg.ReadString("Empty"), "");
+  EXPECT_EQ(reg.ReadString("Missing"), "");
+  EXPECT_EQ(reg.ReadInteger("Number"), -123456);
+  EXPECT_EQ(reg.ReadInteger("Big"), INT_MAX);
+  EXPECT_EQ(reg.ReadInteger("Small"), INT_MIN);
+  EXPECT_TRUE(reg.ReadBool("Yes"));
+  EXPECT_FALSE(reg.ReadBool("No"));
+  EXPECT_TRUE(reg.ReadBool("Two"));  // any nonzero number is true
+  EXPECT_TRUE(reg.ReadBool("Number"));
+
+  struct Refusal {
+    std::function<void()> read;
+    const char* message;
+  };
+  const Refusal refusals[] = {
+      {[&] { reg.ReadInteger("Missing"); }, "Failed to get data for 'Missing'"},
+      {[&] { reg.ReadBool("Missing"); }, "Failed to get data for 'Missing'"},
+      {[&] { reg.ReadInteger("Text"); }, "Invalid data type for 'Text'"},
+      {[&] { reg.ReadBool("Text"); }, "Invalid data type for 'Text'"},
+      {[&] { reg.ReadInteger("Bin"); }, "Invalid data type for 'Bin'"},
+      {[&] { reg.ReadString("Number"); }, "Invalid data type for 'Number'"},
+      {[&] { reg.ReadString("Bin"); }, "Invalid data type for 'Bin'"},
+  };
+  for (const auto& r : refusals) EXPECT_EQ(RaisedMessage(r.read), r.message);
+
+  EXPECT_EQ(reg.GetDataType("Text"), rdString);
+  EXPECT_EQ(reg.GetDataType("Expand"), rdExpandString);
+  EXPECT_EQ(reg.GetDataType("Number"), rdInteger);
+  EXPECT_EQ(reg.GetDataType("Bin"), rdBinary);
+  EXPECT_EQ(reg.GetDataType("Missing"), rdUnknown);
+  EXPECT_EQ(reg.GetDataSize("Text"), 9);  // with the terminating zero
+  EXPECT_EQ(reg.GetDataSize("Empty"), 1);
+  EXPECT_EQ(reg.GetDataSize("Number"), 4);
+  EXPECT_EQ(reg.GetDataSize("Bin"), 3);
+  EXPECT_EQ(reg.GetDataSize("Missing"), -1);
+
+  EXPECT_TRUE(reg.ValueExists("Text"));
+  EXPECT_TRUE(reg.DeleteValue("TEXT"));
+  EXPECT_FALSE(reg.ValueExists("Text"));
+  EXPECT_FALSE(reg.DeleteValue("Text"));
+  // Values belong to their key.
+  ASSERT_TRUE(reg.OpenKey("\\Software", false));
+  EXPECT_FALSE(reg.ValueExists("Number"));
+}
+
+TEST_F(RegistryTest, BinaryDataHasItsOwnRules) {
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey(kSettingsKey, true));
+  const std::string stored("\x02\x01\x06\x00\xff\x00", 6);
+  reg.WriteBinaryData("Alarms", stored.data(), static_cast<int>(stored.size()));
+  reg.WriteString("Text", "abc");
+  reg.WriteExpandString("Expand", "abc");
+  reg.WriteInteger("Number", 1);
+
+  ASSERT_EQ(reg.GetDataSize("Alarms"), 6);
+  std::string buffer(6, '?');
+  EXPECT_EQ(reg.ReadBinaryData("Alarms", buffer.data(), 6), 6);
+  EXPECT_EQ(buffer, stored);
+  std::string roomy(10, '?');
+  EXPECT_EQ(reg.ReadBinaryData("Alarms", roomy.data(), 10), 6);
+  EXPECT_EQ(roomy.substr(0, 6), stored);
+
+  const auto readInto = [&](const char* name, int size) {
+    return [&reg, name, size] {
+      std::vector<char> b(16);
+      reg.ReadBinaryData(name, b.data(), size);
+    };
+  };
+  EXPECT_EQ(RaisedMessage(readInto("Alarms", 5)), "Invalid data type for 'Alarms'");
+  EXPECT_EQ(RaisedMessage(readInto("Text", 16)), "Invalid data type for 'Text'");
+  EXPECT_EQ(RaisedMessage(readInto("Expand", 16)), "Invalid data type for 'Expand'");
+  EXPECT_EQ(RaisedMessage(readInto("Number", 16)), "Invalid data type for 'Number'");
+  EXPECT_EQ(RaisedMessage(readInto("Missing", 16)), "Failed to get data for 'Missing'");
+
+  // An empty value is a real value of size 0, and binary data replaces a text value.
+  reg.WriteBinaryData("Empty", nullptr, 0);
+  EXPECT_TRUE(reg.ValueExists("Empty"));
+  EXPECT_EQ(reg.GetDataSize("Empty"), 0);
+  EXPECT_EQ(reg.ReadBinaryData("Empty", nullptr, 0), 0);
+  reg.WriteBinaryData("Text", "xy", 2);
+  EXPECT_EQ(reg.GetDataType("Text"), rdBinary);
+  EXPECT_EQ(RaisedMessage([&] { reg.WriteBinaryData("Bad", nullptr, 4); }),
+            "Failed to set data for 'Bad'");
+}
+
+TEST_F(RegistryTest, DeleteKeyRemovesTheWholeSubtreeAndNothingElse) {
+  TRegistry reg;
+  for (const char* key : {"\\A", "\\A\\B", "\\A\\B\\C", "\\AB", "\\A B", "\\A_", "\\A_\\Child", "\\A%"}) {
+    ASSERT_TRUE(reg.OpenKey(key, true));
+    reg.WriteString("Where", key);
+  }
+  reg.CloseKey();
+
+  EXPECT_TRUE(reg.DeleteKey("\\a"));  // letter case does not matter here either
+  RawStore raw(storePath);
+  // (The file sorts them without regard to case, so '_' comes before 'B'.)
+  EXPECT_EQ(raw.Keys(), (std::vector<std::string>{"A B", "A%", "A_", "A_\\Child", "AB"}));
+  std::vector<std::string> valueKeys;
+  for (const auto& v : raw.Values()) valueKeys.push_back(v.key);
+  EXPECT_EQ(valueKeys, (std::vector<std::string>{"A B", "A%", "A_", "A_\\Child", "AB"}));
+
+  // '_' and '%' in a key name are plain characters, not patterns.
+  EXPECT_TRUE(reg.DeleteKey("\\A_"));
+  EXPECT_EQ(raw.Keys(), (std::vector<std::string>{"A B", "A%", "AB"}));
+
+  // A relative path starts at the open key.
+  ASSERT_TRUE(reg.OpenKey("\\AB\\Sub", true));
+  ASSERT_TRUE(reg.OpenKey("\\AB", false));
+  EXPECT_TRUE(reg.DeleteKey("Sub"));
+  EXPECT_FALSE(reg.KeyExists("\\AB\\Sub"));
+  EXPECT_TRUE(reg.KeyExists("\\AB"));
+
+  EXPECT_FALSE(reg.DeleteKey("\\Missing"));
+  EXPECT_FALSE(reg.DeleteKey("\\"));
+  EXPECT_TRUE(reg.KeyExists("\\A B"));
+}
+
+TEST_F(RegistryTest, FileHoldsTheDocumentedRowsAndBytes) {
+  {
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(kSettingsKey, true));
+    reg.WriteInteger("WinLeft", -2);
+    reg.WriteString("Font", "Verdana");
+    reg.WriteExpandString("Path", "%HOME%");
+    reg.WriteBinaryData("Alarms", "\x02\x00", 2);
+    reg.WriteString("Name", "Caf\xC3\xA9");
+  }
+  RawStore raw(storePath);
+  EXPECT_EQ(raw.Keys(), (std::vector<std::string>{"Software", "Software\\VelvetDial1.1"}));
+  const auto values = raw.Values();
+  ASSERT_EQ(values.size(), 5u);
+  struct Expected {
+    const char* name;
+    int type;
+    std::string data;
+  };
+  const Expected expected[] = {
+      {"Alarms", 3, std::string("\x02\x00", 2)},
+      {"Font", 1, std::string("Verdana\0", 8)},
+      {"Name", 1, std::string("Caf\xC3\xA9\0", 6)},
+      {"Path", 2, std::string("%HOME%\0", 7)},
+      {"WinLeft", 4, std::string("\xFE\xFF\xFF\xFF", 4)},
+  };
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    SCOPED_TRACE(expected[i].name);
+    EXPECT_EQ(values[i].key, "Software\\VelvetDial1.1");
+    EXPECT_EQ(values[i].name, expected[i].name);
+    EXPECT_EQ(values[i].type, expected[i].type);
+    EXPECT_EQ(values[i].data, expected[i].data);
+    EXPECT_EQ(values[i].sqlType, "blob");
+  }
+}
+
+TEST_F(RegistryTest, ReadsValuesWrittenByAnotherTool) {
+  {
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(kSettingsKey, true));
+  }
+  RawStore(storePath).Exec(
+      "INSERT INTO reg_values VALUES ('software\\velvetdial1.1', 'Alpha', 4, x'80000000');"
+      "INSERT INTO reg_values VALUES ('Software\\VelvetDial1.1', 'NoZero', 1, CAST('abc' AS BLOB));"
+      "INSERT INTO reg_values VALUES ('Software\\VelvetDial1.1', 'Odd', 7, x'0102');");
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey(kSettingsKey, false));
+  EXPECT_EQ(reg.ReadInteger("Alpha"), 128);
+  EXPECT_EQ(reg.ReadString("NoZero"), "abc");  // a text without its zero byte is still whole
+  EXPECT_EQ(reg.GetDataType("Odd"), rdUnknown);
+  char buffer[2];
+  EXPECT_EQ(reg.ReadBinaryData("Odd", buffer, 2), 2);  // unknown types read as bytes
+}
+
+TEST_F(RegistryTest, TwoAccessorsShareOneFile) {
+  TRegistry first;
+  TRegistry second;  // made before the file exists
+  ASSERT_TRUE(first.OpenKey(kSettingsKey, true));
+  first.WriteInteger("WinLeft", 10);
+
+  ASSERT_TRUE(second.OpenKey(kSettingsKey, false));
+  EXPECT_EQ(second.ReadInteger("WinLeft"), 10);
+  second.WriteString("Font", "Verdana");
+  EXPECT_EQ(first.ReadString("Font"), "Verdana");
+
+  // A key deleted by the other program takes no more values.
+  second.CloseKey();
+  ASSERT_TRUE(second.DeleteKey("\\Software"));
+  EXPECT_FALSE(first.KeyExists(kSettingsKey));
+  EXPECT_EQ(RaisedMessage([&] { first.WriteInteger("WinTop", 1); }), "Failed to set data for 'WinTop'");
+  EXPECT_TRUE(RawStore(storePath).Values().empty());
+}
+
+TEST_F(RegistryTest, AStoreThatCannotBeCreatedRefusesWrites) {
+  // The store's folder is taken by a plain file: even root cannot make it a folder.
+  WriteFileBytes(storeFolder, "in the way");
+  TRegistry reg;
+  EXPECT_EQ(reg.StoreProblem(), "");
+  EXPECT_FALSE(reg.OpenKey(kSettingsKey, true));
+  EXPECT_FALSE(reg.HasCurrentKey());
+  EXPECT_FALSE(reg.ValueExists("Alarms"));
+  EXPECT_EQ(RaisedMessage([&] { reg.WriteInteger("WinLeft", 1); }), "Failed to set data for 'WinLeft'");
+  EXPECT_EQ(RaisedMessage([&] { reg.WriteBinaryData("Alarms", "x", 1); }),
+            "Failed to set data for 'Alarms'");
+  EXPECT_EQ(ReadFileBytes(storeFolder), "in the way");
+}
+
+// The child process of a death test: takes write access away for real, then checks that
+// the store reads but refuses every write. Reports through its exit code and stderr.
+void CheckReadOnlyStore(const std::string& path) {
+  const auto fail = [](const char* what) {
+    std::fprintf(stderr, "read-only store: %s\n", what);
+    std::_Exit(1);
+  };
+  // Root ignores permission bits; a user without rights over the file sees them.
+  if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) fail("cannot drop root");
+  if (access(path.c_str(), W_OK) == 0) fail("the file is still writable; the test proves nothing");
+
+  TRegistry reg(path);
+  if (!reg.StoreProblem().empty()) fail("a problem was reported");
+  if (!reg.OpenKey(kSettingsKey, true)) fail("an existing key did not open");
+  if (reg.ReadInteger("WinLeft") != 42) fail("WinLeft not read");
+  if (reg.ReadString("Font") != "Verdana") fail("Font not read");
+  const auto refused = [&](const std::function<void()>& write, const std::string& message) {
+    try {
+      write();
+    } catch (const ERegistryException& e) {
+      return message == e.what();
+    }
+    return false;
+  };
+  if (!refused([&] { reg.WriteInteger("WinLeft", 1); }, "Failed to set data for 'WinLeft'"))
+    fail("WriteInteger");
+  if (!refused([&] { reg.WriteString("Font", "x"); }, "Failed to set data for 'Font'"))
+    fail("WriteString");
+  if (!refused([&] { reg.WriteBinaryData("Alarms", "x", 1); }, "Failed to set data for 'Alarms'"))
+    fail("WriteBinaryData");
+  if (reg.OpenKey("\\New", true)) fail("a new key was created");
+  if (reg.DeleteValue("Font")) fail("a value was deleted");
+  if (reg.DeleteKey(kSettingsKey)) fail("a key was deleted");
+  if (reg.ReadInteger("WinLeft") != 42) fail("WinLeft changed");
+  std::_Exit(0);
+}
+
+TEST_F(RegistryTest, AReadOnlyStoreReadsButRefusesWrites) {
+  {
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(kSettingsKey, true));
+    reg.WriteInteger("WinLeft", 42);
+    reg.WriteString("Font", "Verdana");
+  }
+  const std::string before = ReadFileBytes(storePath);
+  chmod(home.Path().c_str(), 0755);  // the unprivileged child must reach the file
+  chmod(storeFolder.c_str(), 0555);
+  chmod(storePath.c_str(), 0444);
+
+  EXPECT_EXIT(CheckReadOnlyStore(storePath), ::testing::ExitedWithCode(0), "");
+
+  EXPECT_EQ(ReadFileBytes(storePath), before);
+  chmod(storeFolder.c_str(), 0700);
+  chmod(storePath.c_str(), 0600);
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey(kSettingsKey, false));
+  EXPECT_EQ(reg.ReadInteger("WinLeft"), 42);
+}
+
+/// Fills a store with enough rows to span several pages, then returns its bytes.
+std::string SeveralPagesOfStore(const std::string& path) {
+  {
+    TRegistry reg(path);
+    for (int i = 0; i < 60; ++i) {
+      EXPECT_TRUE(reg.OpenKey("\\Key" + std::to_string(i), true));
+      reg.WriteString("Padding", std::string(200, 'p'));
+    }
+  }
+  return ReadFileBytes(path);
+}
+
+std::string PseudoRandomBytes(std::size_t size) {
+  std::string bytes(size, '\0');
+  std::uint32_t state = 12345;
+  for (auto& b : bytes) {
+    state = state * 1103515245u + 12345u;
+    b = static_cast<char>(state >> 24);
+  }
+  return bytes;
+}
+
+TEST_F(RegistryTest, ADamagedStoreIsKeptAsideAndANewOneStarted) {
+  struct Damage {
+    const char* what;
+    std::function<std::string()> bytes;
+  };
+  const Damage cases[] = {
+      {"random bytes", [] { return PseudoRandomBytes(8192); }},
+      {"a short text", [] { return std::string("not a database\n"); }},
+      {"a corrupt page",
+       [&] {
+         std::string bytes = SeveralPagesOfStore(storePath);
+         EXPECT_GT(bytes.size(), 3u * 4096u);
+         bytes.replace(4096, 4096, PseudoRandomBytes(4096));
+         return bytes;
+       }},
+      {"another program's tables",
+       [&] {
+         std::filesystem::remove(storePath);
+         RawStore(storePath, true).Exec("CREATE TABLE reg_values (k TEXT, v TEXT)");
+         return ReadFileBytes(storePath);
+       }},
+  };
+  std::filesystem::create_directories(storeFolder);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& old : FolderEntries("registry.db")) std::filesystem::remove(storeFolder + "/" + old);
+    const std::string damaged = c.bytes();
+    WriteFileBytes(storePath, damaged);
+
+    TRegistry reg;
+    const auto aside = FolderEntries("registry.db.damaged-");
+    ASSERT_EQ(aside.size(), 1u);
+    const std::string asidePath = storeFolder + "/" + aside[0];
+    EXPECT_TRUE(std::regex_match(aside[0], std::regex(R"(registry\.db\.damaged-\d{8}-\d{6})")))
+        << aside[0];
+    EXPECT_EQ(reg.StoreProblem(), "The settings store " + storePath + " was damaged; it was kept as " +
+                                      asidePath + " and a new store was started.");
+    EXPECT_EQ(ReadFileBytes(asidePath), damaged);
+    EXPECT_FALSE(std::filesystem::exists(storePath));
+
+    // The program goes on with an empty store, and the next save works.
+    EXPECT_FALSE(reg.OpenKey(kSettingsKey, false));
+    ASSERT_TRUE(reg.OpenKey(kSettingsKey, true));
+    reg.WriteInteger("WinLeft", 3);
+    TRegistry again;
+    EXPECT_EQ(again.StoreProblem(), "");
+    ASSERT_TRUE(again.OpenKey(kSettingsKey, false));
+    EXPECT_EQ(again.ReadInteger("WinLeft"), 3);
+  }
+}
+
+TEST_F(RegistryTest, SettingAsideTwiceKeepsBothFiles) {
+  std::filesystem::create_directories(storeFolder);
+  WriteFileBytes(storePath, "first damage");
+  TRegistry first;
+  WriteFileBytes(storePath, "second damage");
+  TRegistry second;
+  const auto aside = FolderEntries("registry.db.damaged-");
+  ASSERT_EQ(aside.size(), 2u);
+  std::vector<std::string> kept;
+  for (const auto& name : aside) kept.push_back(ReadFileBytes(storeFolder + "/" + name));
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(kept, (std::vector<std::string>{"first damage", "second damage"}));
+  EXPECT_NE(first.StoreProblem(), second.StoreProblem());
+}
+
+TEST_F(RegistryTest, AnEmptyFileIsAnEmptyStoreNotADamagedOne) {
+  std::filesystem::create_directories(storeFolder);
+  WriteFileBytes(storePath, "");
+  TRegistry reg;
+  EXPECT_EQ(reg.StoreProblem(), "");
+  ASSERT_TRUE(reg.OpenKey(kSettingsKey, true));
+  reg.WriteInteger("WinLeft", 1);
+  EXPECT_TRUE(FolderEntries("registry.db.damaged-").empty());
+}
+
+TEST_F(RegistryTest, DamageWhileRunningRaisesInsteadOfCrashing) {
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey(kSettingsKey, true));
+  reg.WriteInteger("WinLeft", 1);
+  const std::string garbage = PseudoRandomBytes(8192);
+  WriteFileBytes(storePath, garbage);  // the same file, overwritten in place
+
+  EXPECT_EQ(RaisedMessage([&] { reg.ReadInteger("WinLeft"); }), "Failed to get data for 'WinLeft'");
+  EXPECT_EQ(RaisedMessage([&] { reg.ReadString("Font"); }), "Failed to get data for 'Font'");
+  EXPECT_EQ(RaisedMessage([&] { reg.ValueExists("WinLeft"); }), "Failed to get data for 'WinLeft'");
+  EXPECT_EQ(RaisedMessage([&] { reg.WriteInteger("WinLeft", 2); }), "Failed to set data for 'WinLeft'");
+  EXPECT_FALSE(reg.OpenKey("\\Software", false));
+  EXPECT_FALSE(reg.DeleteKey("\\Software"));
+  EXPECT_EQ(ReadFileBytes(storePath), garbage);
+}
+
+}  // namespace
+}  // namespace vd
