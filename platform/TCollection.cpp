@@ -1,6 +1,7 @@
 #include "platform/TCollection.h"
 
 #include <algorithm>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 
@@ -12,9 +13,10 @@ TCollectionItem::TCollectionItem(TCollection* collection) : FCollection(collecti
 
 TCollectionItem::~TCollectionItem() {
   if (!FCollection) return;
+  // Searched from the back: Clear frees the last item first, so that stays cheap.
   auto& items = FCollection->FItems;
-  auto it = std::find(items.begin(), items.end(), this);
-  if (it != items.end()) items.erase(it);
+  auto it = std::find(items.rbegin(), items.rend(), this);
+  if (it != items.rend()) items.erase(std::next(it).base());
 }
 
 int TCollectionItem::Index() const {
