@@ -1,1 +1,99 @@
-namespace vd {}  // filled in by its own change
+#include "alarms/AlarmStore.h"
+
+#include <limits>
+#include <stdexcept>
+#include <string>
+
+#include "alarms/AlarmRules.h"
+#include "platform/TMemoryStream.h"
+#include "platform/TReader.h"
+#include "platform/TWriter.h"
+#include "settings/SettingsStore.h"
+
+namespace vd {
+
+namespace {
+
+TRegistry& Store() {
+  if (!SettingsStore) throw std::logic_error("The settings store is not open");
+  return *SettingsStore;
+}
+
+}  // namespace
+
+void ReadAlarm(Talarm* alarm, TReader& reader) {
+  // Each field is set as soon as its item is read: a cut record keeps what came before.
+  alarm->FAlarmName = reader.ReadString();
+  alarm->FSound = reader.ReadString();
+  alarm->FReminder = reader.ReadString();
+  alarm->FWhen = reader.ReadDate();
+  alarm->FRepeat = static_cast<std::uint8_t>(reader.ReadInteger());  // the low 8 bits
+  alarm->FArmed = reader.ReadBoolean();
+  reader.ReadString();  // reserved
+}
+
+void WriteAlarm(const Talarm* alarm, TWriter& writer) {
+  writer.WriteString(alarm->FAlarmName);
+  writer.WriteString(alarm->FSound);
+  writer.WriteString(alarm->FReminder);
+  writer.WriteDate(alarm->FWhen);
+  writer.WriteInteger(alarm->FRepeat);
+  writer.WriteBoolean(alarm->FArmed);
+  writer.WriteString("");  // reserved
+}
+
+void ReadAlarmsFrom(const std::vector<std::uint8_t>& bytes, Talarms* collection) {
+  TMemoryStream stream(bytes);
+  TReader reader(stream);
+  const std::int32_t count = reader.ReadInteger();
+  // A damaged count cannot run away: every record takes bytes, so the reader fails
+  // once they are used up, after at most one alarm per remaining byte or so.
+  for (std::int32_t i = 0; i < count; ++i) ReadAlarm(NewAlarm(collection), reader);
+}
+
+std::vector<std::uint8_t> WriteAlarmsTo(const Talarms* collection) {
+  TMemoryStream stream;
+  TWriter writer(stream);
+  writer.WriteInteger(collection->Count());
+  for (int i = 0; i < collection->Count(); ++i) WriteAlarm(collection->Items(i), writer);
+  return stream.Bytes();
+}
+
+void LoadAlarms(Talarms* collection) {
+  TRegistry& store = Store();
+  store.SetRootKey(HKEY_CURRENT_USER);
+  store.CloseKey();
+  // No key or no value yet is the first run: no alarms and nothing to report.
+  if (!store.OpenKey(SettingsKey, false)) return;
+  if (!store.ValueExists(AlarmsValueName)) return;
+  const int size = store.GetDataSize(AlarmsValueName);
+  std::vector<std::uint8_t> bytes(size > 0 ? static_cast<std::size_t>(size) : 0);
+  // Read even when empty: a text or number value raises its type error here.
+  const int read =
+      store.ReadBinaryData(AlarmsValueName, bytes.data(), static_cast<int>(bytes.size()));
+  if (read >= 0 && static_cast<std::size_t>(read) < bytes.size())
+    bytes.resize(static_cast<std::size_t>(read));
+  ReadAlarmsFrom(bytes, collection);
+  // The key stays open; the next operation on the store closes it.
+}
+
+void SaveAlarms(Talarms* collection) {
+  // Built in full first, so the store sees one write of the whole value.
+  const std::vector<std::uint8_t> bytes = WriteAlarmsTo(collection);
+  TRegistry& store = Store();
+  store.SetRootKey(HKEY_CURRENT_USER);
+  store.CloseKey();
+  if (!store.OpenKey(SettingsKey, true)) return;  // the stored value stays as it was
+  const std::string failed = std::string("Failed to set data for '") + AlarmsValueName + "'";
+  if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+    throw ERegistryException(failed);
+  try {
+    store.WriteBinaryData(AlarmsValueName, bytes.data(), static_cast<int>(bytes.size()));
+  } catch (...) {
+    store.CloseKey();
+    throw;
+  }
+  store.CloseKey();
+}
+
+}  // namespace vd

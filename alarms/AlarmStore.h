@@ -1,11 +1,17 @@
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "alarms/Talarms.h"
 
 namespace vd {
 
 class TReader;
 class TWriter;
+
+/// Name of the binary value under the settings key that holds every alarm.
+inline constexpr const char* AlarmsValueName = "Alarms";
 
 /// Reads the "Alarms" value into the collection; raises with the stream's or the
 /// store's message, keeping every alarm read so far (the one being read too).
@@ -14,5 +20,11 @@ void LoadAlarms(Talarms* collection);
 void SaveAlarms(Talarms* collection);
 void ReadAlarm(Talarm* alarm, TReader& reader);
 void WriteAlarm(const Talarm* alarm, TWriter& writer);
+
+/// Appends the alarms stored in `bytes` (the count, then the records) to the collection;
+/// raises EReadError like LoadAlarms, keeping what was read.
+void ReadAlarmsFrom(const std::vector<std::uint8_t>& bytes, Talarms* collection);
+/// The bytes of the "Alarms" value for the collection as it is now.
+std::vector<std::uint8_t> WriteAlarmsTo(const Talarms* collection);
 
 }  // namespace vd

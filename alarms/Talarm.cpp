@@ -1,1 +1,13 @@
-namespace vd {}  // filled in by its own change
+#include "alarms/Talarm.h"
+
+#include "alarms/Talarms.h"
+
+namespace vd {
+
+Talarm::Talarm(Talarms* collection) : TCollectionItem(collection) {}
+
+Talarms* Talarm::Alarms() const {
+  return static_cast<Talarms*>(Collection());
+}
+
+}  // namespace vd

@@ -1,1 +1,27 @@
-namespace vd {}  // filled in by its own change
+#include "platform/TMemoryStream.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace vd {
+
+std::size_t TMemoryStream::Read(void* buffer, std::size_t count) {
+  const std::size_t n = std::min(count, Remaining());
+  if (n > 0) std::memcpy(buffer, FBytes.data() + FPosition, n);
+  FPosition += n;
+  return n;
+}
+
+void TMemoryStream::Write(const void* buffer, std::size_t count) {
+  if (count == 0) return;
+  if (FPosition + count > FBytes.size()) FBytes.resize(FPosition + count);
+  std::memcpy(FBytes.data() + FPosition, buffer, count);
+  FPosition += count;
+}
+
+void TMemoryStream::Clear() {
+  FBytes.clear();
+  FPosition = 0;
+}
+
+}  // namespace vd

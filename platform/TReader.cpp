@@ -1,1 +1,262 @@
-namespace vd {}  // filled in by its own change
+#include "platform/TReader.h"
+
+#include <bit>
+#include <limits>
+
+namespace vd {
+
+namespace {
+
+constexpr const char* kReadError = "Stream read error";
+constexpr const char* kInvalidValue = "Invalid property value";
+
+void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+// Length of the well-formed UTF-8 sequence at `s[i]`, or 0 when it is not one. On 0,
+// `bad` is the length of the maximal ill-formed part, replaced by one U+FFFD.
+std::size_t Utf8SequenceAt(const std::string& s, std::size_t i, std::size_t& bad) {
+  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+  const unsigned char b = byte(i);
+  bad = 1;
+  if (b < 0x80) return 1;
+  std::size_t need = 0;
+  unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
+  if (b >= 0xC2 && b <= 0xDF) {
+    need = 1;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    need = 2;
+    if (b == 0xE0) lo = 0xA0;  // no overlong forms
+    if (b == 0xED) hi = 0x9F;  // no surrogates
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    need = 3;
+    if (b == 0xF0) lo = 0x90;
+    if (b == 0xF4) hi = 0x8F;  // nothing above U+10FFFF
+  } else {
+    return 0;
+  }
+  for (std::size_t k = 1; k <= need; ++k) {
+    if (i + k >= s.size()) return 0;
+    const unsigned char c = byte(i + k);
+    const bool ok = k == 1 ? (c >= lo && c <= hi) : (c >= 0x80 && c <= 0xBF);
+    if (!ok) return 0;
+    bad = k + 1;
+  }
+  return need + 1;
+}
+
+bool IsValidUtf8(const std::string& s) {
+  for (std::size_t i = 0, bad = 0; i < s.size();) {
+    const std::size_t n = Utf8SequenceAt(s, i, bad);
+    if (n == 0) return false;
+    i += n;
+  }
+  return true;
+}
+
+// Keeps well-formed UTF-8 and puts U+FFFD for every ill-formed part.
+std::string SanitizeUtf8(const std::string& s) {
+  if (IsValidUtf8(s)) return s;
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0, bad = 0; i < s.size();) {
+    const std::size_t n = Utf8SequenceAt(s, i, bad);
+    if (n == 0) {
+      AppendUtf8(out, kReplacement);
+      i += bad;
+    } else {
+      out.append(s, i, n);
+      i += n;
+    }
+  }
+  return out;
+}
+
+// Windows-1252 for 0x80..0x9F; the five bytes it leaves undefined keep their C1 code point.
+constexpr char16_t kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+std::string Cp1252ToUtf8(const std::string& s) {
+  std::string out;
+  out.reserve(s.size() * 2);
+  for (char ch : s) {
+    const auto b = static_cast<unsigned char>(ch);
+    AppendUtf8(out, b >= 0x80 && b <= 0x9F ? kCp1252High[b - 0x80] : char32_t{b});
+  }
+  return out;
+}
+
+std::string Utf16LeToUtf8(const std::string& bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  const std::size_t units = bytes.size() / 2;
+  auto unit = [&](std::size_t k) {
+    return static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * k]) |
+                                 (static_cast<unsigned char>(bytes[2 * k + 1]) << 8));
+  };
+  for (std::size_t k = 0; k < units; ++k) {
+    const char16_t u = unit(k);
+    if (u >= 0xD800 && u <= 0xDBFF && k + 1 < units && unit(k + 1) >= 0xDC00 &&
+        unit(k + 1) <= 0xDFFF) {
+      AppendUtf8(out, 0x10000 + ((char32_t{u} - 0xD800) << 10) + (unit(k + 1) - 0xDC00));
+      ++k;
+    } else if (u >= 0xD800 && u <= 0xDFFF) {
+      AppendUtf8(out, kReplacement);  // a surrogate without its partner
+    } else {
+      AppendUtf8(out, u);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+double TReader::ExtendedToDouble(const std::uint8_t in[10]) {
+  std::uint64_t significand = 0;
+  for (int i = 0; i < 8; ++i) significand |= std::uint64_t{in[i]} << (8 * i);
+  const int top = in[8] | (in[9] << 8);
+  const std::uint64_t sign = (top & 0x8000) ? std::uint64_t{1} << 63 : 0;
+  const int biased = top & 0x7FFF;
+  constexpr std::uint64_t kIntegerBit = std::uint64_t{1} << 63;
+  constexpr std::uint64_t kFractionMask = (std::uint64_t{1} << 52) - 1;
+  constexpr std::uint64_t kExponentAll = std::uint64_t{0x7FF} << 52;
+  constexpr std::uint64_t kQuietBit = std::uint64_t{1} << 51;
+
+  if (biased == 0x7FFF) {
+    // Without the integer bit the x87 unit takes the encoding as invalid: a NaN.
+    if (!(significand & kIntegerBit)) return std::bit_cast<double>(sign | kExponentAll | kQuietBit);
+    const std::uint64_t payload = (significand >> 11) & kFractionMask;
+    if ((significand << 1) == 0) return std::bit_cast<double>(sign | kExponentAll);  // infinity
+    // A NaN keeps its top payload bits; one whose payload sat only in the low bits stays a NaN.
+    return std::bit_cast<double>(sign | kExponentAll | (payload ? payload : kQuietBit));
+  }
+  if (significand == 0) return std::bit_cast<double>(sign);
+
+  // value = significand * 2^(e - 63) with e the exponent of bit 63; denormals use 1 - bias.
+  const int lead = std::countl_zero(significand);
+  significand <<= lead;
+  const int e = (biased == 0 ? 1 : biased) - 16383 - lead;  // exponent of the leading 1
+
+  auto roundShift = [](std::uint64_t value, int shift) {
+    // value >> shift, rounded to nearest with ties to even; shift in 1..64.
+    const std::uint64_t kept = shift >= 64 ? 0 : value >> shift;
+    const std::uint64_t rest = shift >= 64 ? value : value & ((std::uint64_t{1} << shift) - 1);
+    const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+    return kept + ((rest > half || (rest == half && (kept & 1))) ? 1 : 0);
+  };
+
+  if (e > 1023) return std::bit_cast<double>(sign | kExponentAll);
+  if (e >= -1022) {
+    std::uint64_t mantissa = roundShift(significand, 11);  // 53 bits, or 2^53 after a carry
+    int exponent = e;
+    if (mantissa >> 53) {
+      mantissa >>= 1;
+      ++exponent;
+    }
+    if (exponent > 1023) return std::bit_cast<double>(sign | kExponentAll);
+    return std::bit_cast<double>(sign | (std::uint64_t(exponent + 1023) << 52) |
+                                 (mantissa & kFractionMask));
+  }
+  // Below the normal range: the result counts units of 2^-1074. A carry into 2^52 is
+  // exactly the smallest normal, which the same bit pattern encodes.
+  const int shift = -e - 1011;  // 12 for e == -1023
+  if (shift > 64) return std::bit_cast<double>(sign);
+  return std::bit_cast<double>(sign | roundShift(significand, shift));
+}
+
+void TReader::ReadBytes(void* buffer, std::size_t count) {
+  if (FStream.Read(buffer, count) != count) throw EReadError(kReadError);
+}
+
+std::uint64_t TReader::ReadLE(int bytes) {
+  std::uint8_t in[8];
+  ReadBytes(in, static_cast<std::size_t>(bytes));
+  std::uint64_t value = 0;
+  for (int i = 0; i < bytes; ++i) value |= std::uint64_t{in[i]} << (8 * i);
+  return value;
+}
+
+TValueType TReader::ReadValue() {
+  return static_cast<TValueType>(ReadLE(1));
+}
+
+std::int32_t TReader::ReadIntegerOf(TValueType type) {
+  switch (type) {
+    case TValueType::vaInt8:
+      return static_cast<std::int8_t>(ReadLE(1));
+    case TValueType::vaInt16:
+      return static_cast<std::int16_t>(ReadLE(2));
+    case TValueType::vaInt32:
+      return static_cast<std::int32_t>(static_cast<std::uint32_t>(ReadLE(4)));
+    default:
+      throw EReadError(kInvalidValue);
+  }
+}
+
+std::int32_t TReader::ReadInteger() {
+  return ReadIntegerOf(ReadValue());
+}
+
+TDateTime TReader::ReadDate() {
+  const TValueType type = ReadValue();
+  if (type != TValueType::vaExtended) return ReadIntegerOf(type);
+  std::uint8_t extended[10];
+  ReadBytes(extended, sizeof extended);
+  return ExtendedToDouble(extended);
+}
+
+std::string TReader::ReadCounted(std::int64_t count) {
+  // Checked before allocating: a damaged length must not ask for more than is there.
+  if (count < 0 || static_cast<std::uint64_t>(count) > FStream.Remaining())
+    throw EReadError(kReadError);
+  std::string bytes(static_cast<std::size_t>(count), '\0');
+  ReadBytes(bytes.data(), bytes.size());
+  return bytes;
+}
+
+std::string TReader::ReadString() {
+  switch (ReadValue()) {
+    case TValueType::vaString: {
+      std::string s = ReadCounted(static_cast<std::int64_t>(ReadLE(1)));
+      return IsValidUtf8(s) ? s : Cp1252ToUtf8(s);
+    }
+    case TValueType::vaLString: {
+      std::string s = ReadCounted(static_cast<std::int32_t>(static_cast<std::uint32_t>(ReadLE(4))));
+      return IsValidUtf8(s) ? s : Cp1252ToUtf8(s);
+    }
+    case TValueType::vaUTF8String:
+      return SanitizeUtf8(
+          ReadCounted(static_cast<std::int32_t>(static_cast<std::uint32_t>(ReadLE(4)))));
+    case TValueType::vaWString: {
+      const auto units = static_cast<std::int32_t>(static_cast<std::uint32_t>(ReadLE(4)));
+      return Utf16LeToUtf8(ReadCounted(std::int64_t{units} * 2));
+    }
+    default:
+      throw EReadError(kInvalidValue);
+  }
+}
+
+bool TReader::ReadBoolean() {
+  return ReadValue() == TValueType::vaTrue;
+}
+
+}  // namespace vd
