@@ -76,7 +76,8 @@ void TfmReminder::FormShow() {
   if (!where) return;
   const QRect area = where->availableGeometry();
   const QRect frame = frameGeometry();
-  move(area.x() + (area.width() - frame.width()) / 2, area.y() + (area.height() - frame.height()) / 2);
+  move(area.x() + (area.width() - frame.width()) / 2,
+       area.y() + (area.height() - frame.height()) / 2);
 }
 
 void TfmReminder::ShowAlarm(Talarm* alarm) {
@@ -104,9 +105,13 @@ void TfmReminder::ShowAlarm(Talarm* alarm) {
   }
 }
 
-void TfmReminder::ClickClose() { bClose->click(); }
+void TfmReminder::ClickClose() {
+  bClose->click();
+}
 
-void TfmReminder::bCloseClick() { Close(); }
+void TfmReminder::bCloseClick() {
+  Close();
+}
 
 void TfmReminder::bSnoozeClick() {
   FSnooze = true;

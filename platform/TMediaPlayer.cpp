@@ -4,8 +4,8 @@
 #include <cstring>
 #include <mutex>
 
-#include <QMetaObject>
 #include <gst/gst.h>
+#include <QMetaObject>
 
 namespace vd {
 
@@ -83,7 +83,8 @@ struct TMediaPlayer::Impl {
       case GST_MESSAGE_EOS:
       case GST_MESSAGE_ERROR: {
         TMediaPlayer* q = static_cast<Impl*>(data)->q;
-        QMetaObject::invokeMethod(q, [q] { q->d->DrainBus(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            q, [q] { q->d->DrainBus(); }, Qt::QueuedConnection);
         return GST_BUS_PASS;
       }
       default:
@@ -150,8 +151,8 @@ struct TMediaPlayer::Impl {
     GError* error = nullptr;
     GstElement* sink = gst_parse_bin_from_description(description, TRUE, &error);
     if (!sink || error) {
-      std::string text = std::string("Cannot make the audio output \"") + description + "\": " +
-                         (error ? error->message : "unknown element");
+      std::string text = std::string("Cannot make the audio output \"") + description +
+                         "\": " + (error ? error->message : "unknown element");
       g_clear_error(&error);
       if (sink) gst_object_unref(sink);
       throw EMCIDeviceError(text);
@@ -176,7 +177,8 @@ struct TMediaPlayer::Impl {
     std::string text = PopErrorText(playbin, failed ? kErrorWait : 0);
     if (failed || !text.empty()) {
       if (text.empty())
-        text = result == GST_STATE_CHANGE_ASYNC ? "Timed out opening the file." : "Unknown error code";
+        text =
+            result == GST_STATE_CHANGE_ASYNC ? "Timed out opening the file." : "Unknown error code";
       throw EMCIDeviceError(text);
     }
     atStart = true;
@@ -276,6 +278,8 @@ TMPModes TMediaPlayer::Mode() const {
   return d->playing ? TMPModes::mpPlaying : TMPModes::mpStopped;
 }
 
-TMPNotifyValues TMediaPlayer::NotifyValue() const { return d->notifyValue; }
+TMPNotifyValues TMediaPlayer::NotifyValue() const {
+  return d->notifyValue;
+}
 
 }  // namespace vd

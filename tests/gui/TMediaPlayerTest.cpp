@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <QTemporaryDir>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include "tests/gui/TestSounds.h"
 
@@ -165,7 +165,8 @@ struct OpenFailure {
 
 const OpenFailure kOpenFailures[] = {
     {"missing file", "nothing-here.wav", nullptr, "Resource not found."},
-    {"text file", "notes.wav", "These are my notes, not a sound.\n", "Could not determine type of stream."},
+    {"text file", "notes.wav", "These are my notes, not a sound.\n",
+     "Could not determine type of stream."},
     {"empty file", "empty.wav", "", "Stream contains no data."},
     {"empty path", "", nullptr, "No sound file name given."},
 };

@@ -34,7 +34,8 @@ inline void WriteToneWav(const std::string& path, double seconds, int rate = 800
     const double sample = 0.3 * std::sin(2 * M_PI * 440.0 * i / rate);
     put(static_cast<std::uint16_t>(static_cast<std::int16_t>(sample * 32767)), 2);
   }
-  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 /// Writes `text` to `path` as it is.

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -10,7 +11,6 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include "alarms/AlarmRules.h"
 #include "alarms/FireAlarm.h"
@@ -27,7 +27,9 @@ namespace {
 constexpr double kMinute = 1.0 / MinsPerDay;
 constexpr double kSame = 1e-9;  // well below a millisecond, in days
 
-std::uint8_t Kind(RepeatKind kind) { return static_cast<std::uint8_t>(kind); }
+std::uint8_t Kind(RepeatKind kind) {
+  return static_cast<std::uint8_t>(kind);
+}
 
 // The scheduler and its reminder windows on a fixed clock, with real windows offscreen,
 // real sounds through GStreamer's fakesink and a counting bell.
@@ -62,7 +64,9 @@ class TfmReminderTest : public ::testing::Test {
     alarm->FWhen = when;
     return alarm;
   }
-  TDateTime At(int hour, int minute) const { return EncodeDate(2024, 3, 5) + EncodeTime(hour, minute, 0, 0); }
+  TDateTime At(int hour, int minute) const {
+    return EncodeDate(2024, 3, 5) + EncodeTime(hour, minute, 0, 0);
+  }
 
   std::string Tone(const char* name, double seconds) {
     const std::string path = dir.filePath(name).toStdString();
@@ -88,7 +92,9 @@ class TfmReminderTest : public ::testing::Test {
       if (auto* reminder = qobject_cast<TfmReminder*>(widget)) found.push_back(reminder);
     return found;
   }
-  static void FlushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+  static void FlushDeletes() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
 
   QTemporaryDir dir;
   TDateTime now = 0;
