@@ -1,1 +1,160 @@
-namespace vd {}  // filled in by its own change
+#include "alarms/TfmReminder.h"
+
+#include <exception>
+#include <string>
+
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+
+#include "alarms/AlarmRules.h"
+#include "alarms/Talarms.h"
+#include "platform/DateTime.h"
+#include "platform/MessageBeep.h"
+#include "platform/TMediaPlayer.h"
+
+namespace vd {
+
+namespace {
+
+// The client area of a 222 x 142 sizeable tool window (4 px frame, small caption).
+constexpr int kClientWidth = 214;
+constexpr int kClientHeight = 115;
+constexpr int kButtonWidth = 57;
+constexpr int kButtonHeight = 20;
+constexpr int kMargin = 4;
+constexpr double kSnoozeDays = 5.0 / MinsPerDay;
+
+QString ToDisplayText(const std::string& text) {
+  // Stored text separates lines with CR LF; the editor wants plain line feeds.
+  return QString::fromStdString(text).replace(QLatin1String("\r\n"), QLatin1String("\n"));
+}
+
+}  // namespace
+
+TfmReminder::TfmReminder(QWidget* parent)
+    : TForm(parent, Qt::Tool | Qt::WindowStaysOnTopHint),
+      bClose(new QPushButton(tr("&OK"), this)),
+      bSnooze(new QPushButton(tr("&Snooze"), this)),
+      m1(new QPlainTextEdit(this)),
+      mp(new TMediaPlayer(this)) {
+  setObjectName("fmReminder");
+  setWindowTitle("Velvetdial Alarm / Reminder");
+  // The desktop's own UI family; 8 points keeps the captions inside the fixed 57 x 20 buttons.
+  QFont small = font();
+  small.setPointSize(8);
+  setFont(small);
+
+  bClose->setObjectName("bClose");
+  bSnooze->setObjectName("bSnooze");
+  m1->setObjectName("m1");
+  mp->setObjectName("mp");
+  bClose->setFixedSize(kButtonWidth, kButtonHeight);
+  bSnooze->setFixedSize(kButtonWidth, kButtonHeight);
+  m1->setFrameShape(QFrame::NoFrame);
+  m1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+
+  connect(bClose, &QPushButton::clicked, this, [this] { bCloseClick(); });
+  connect(bSnooze, &QPushButton::clicked, this, [this] { bSnoozeClick(); });
+  mp->OnNotify = [this](TMediaPlayer* sender) { mpNotify(sender); };
+
+  resize(kClientWidth, kClientHeight);
+}
+
+void TfmReminder::resizeEvent(QResizeEvent* event) {
+  TForm::resizeEvent(event);
+  // Anchors: OK to the left and bottom, Snooze to the right and bottom, the text to all sides.
+  const int buttonTop = height() - kMargin - kButtonHeight;
+  bClose->move(kMargin, buttonTop);
+  bSnooze->move(width() - kMargin - kButtonWidth, buttonTop);
+  m1->setGeometry(0, 0, width(), buttonTop - kMargin);
+}
+
+void TfmReminder::FormShow() {
+  QScreen* where = screen() ? screen() : QGuiApplication::primaryScreen();
+  if (!where) return;
+  const QRect area = where->availableGeometry();
+  const QRect frame = frameGeometry();
+  move(area.x() + (area.width() - frame.width()) / 2,
+       area.y() + (area.height() - frame.height()) / 2);
+}
+
+void TfmReminder::ShowAlarm(Talarm* alarm) {
+  FAlarm = alarm;
+  if (!alarm->FReminder.empty()) {
+    m1->setPlainText(ToDisplayText(alarm->FReminder));
+    Show();
+  }
+  if (!alarm->FSound.empty()) {
+    try {
+      mp->FileName = alarm->FSound;
+      mp->Open();
+      // Only a sound-only reminder ends with its sound.
+      mp->Notify = alarm->FReminder.empty();
+      mp->Play();
+    } catch (const std::exception& e) {
+      m1->appendPlainText(QStringLiteral("Cannot play sound - ") + QString::fromUtf8(e.what()));
+      MessageBeep(0);
+      if (!isVisible()) Show();
+    }
+  } else {
+    MessageBeep(0);
+    // Nothing to show or play: the reminder ends here, inside the scheduler's pass.
+    if (alarm->FReminder.empty()) Close();
+  }
+}
+
+void TfmReminder::ClickClose() {
+  bClose->click();
+}
+
+void TfmReminder::bCloseClick() {
+  Close();
+}
+
+void TfmReminder::bSnoozeClick() {
+  FSnooze = true;
+  Close();
+}
+
+void TfmReminder::mpNotify(TMediaPlayer*) {
+  // Whatever the report says (ended, stopped, failed), the reminder is over. A report that
+  // arrives after the close path has started is ignored by FormClose.
+  if (FClosing) return;
+  FSnooze = false;
+  Close();
+}
+
+void TfmReminder::FormClose(TCloseAction& action) {
+  if (FClosing) {
+    // Already closed once; hidden and about to be destroyed.
+    action = TCloseAction::caNone;
+    return;
+  }
+  FClosing = true;
+  action = TCloseAction::caFree;
+  Talarm* alarm = FAlarm;
+  FAlarm = nullptr;
+  if (!alarm) {
+    mp->Close();
+    return;
+  }
+  alarm->FFiring = false;
+  if (mp->Mode() == TMPModes::mpPlaying) mp->Stop();
+  mp->Close();
+  alarm->FReminderForm = nullptr;
+  if (FSnooze) {
+    alarm->FWhen = Now() + kSnoozeDays;
+    Talarms* alarms = alarm->Alarms();
+    if (alarms && alarms->OnAlarmsChanged) {
+      auto changed = alarms->OnAlarmsChanged;
+      changed();
+    }
+  } else {
+    // May free the alarm ("Delete after trigger"); it is not used after this.
+    AdvanceAlarm(alarm);
+  }
+}
+
+}  // namespace vd

@@ -1,1 +1,285 @@
-namespace vd {}  // filled in by its own change
+#include "platform/TMediaPlayer.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#include <gst/gst.h>
+#include <QMetaObject>
+
+namespace vd {
+
+namespace {
+
+// playbin's GstPlayFlags: the audio chain only, no video, no subtitles.
+constexpr guint kPlayFlagAudio = 0x2;
+// Opening waits this long for the file to be ready before it gives up.
+constexpr GstClockTime kOpenTimeout = 5 * GST_SECOND;
+// How long a failure waits for its error text to arrive on the bus.
+constexpr GstClockTime kErrorWait = GST_SECOND;
+
+void EnsureGstInit() {
+  static std::once_flag once;
+  std::call_once(once, [] { gst_init(nullptr, nullptr); });
+}
+
+std::string UriOf(const std::string& fileName) {
+  // A full URI passes through; anything else is a path, made absolute.
+  if (fileName.find("://") != std::string::npos && gst_uri_is_valid(fileName.c_str()))
+    return fileName;
+  GError* error = nullptr;
+  gchar* uri = gst_filename_to_uri(fileName.c_str(), &error);
+  if (!uri) {
+    std::string text = error ? error->message : "Invalid file name.";
+    g_clear_error(&error);
+    throw EMCIDeviceError(text);
+  }
+  std::string result = uri;
+  g_free(uri);
+  return result;
+}
+
+// Drops what is queued on the bus: reports of a play that has been left behind.
+void FlushBus(GstElement* pipeline) {
+  GstBus* bus = gst_element_get_bus(pipeline);
+  gst_bus_set_flushing(bus, TRUE);
+  gst_bus_set_flushing(bus, FALSE);
+  gst_object_unref(bus);
+}
+
+// The text of the first error on the bus, or empty. A failed state change can return
+// before the element that failed has posted its error (typefinding does), so a failure
+// may wait a moment for it.
+std::string PopErrorText(GstElement* pipeline, GstClockTime wait = 0) {
+  GstBus* bus = gst_element_get_bus(pipeline);
+  std::string text;
+  if (GstMessage* msg = gst_bus_timed_pop_filtered(bus, wait, GST_MESSAGE_ERROR)) {
+    GError* error = nullptr;
+    gst_message_parse_error(msg, &error, nullptr);
+    if (error && error->message) text = error->message;
+    g_clear_error(&error);
+    gst_message_unref(msg);
+  }
+  gst_object_unref(bus);
+  return text;
+}
+
+}  // namespace
+
+struct TMediaPlayer::Impl {
+  explicit Impl(TMediaPlayer* owner) : q(owner) {}
+
+  TMediaPlayer* q;
+  GstElement* playbin = nullptr;
+  bool playing = false;        // from Play until the end, a stop, a close or an error
+  bool atStart = false;        // prerolled at position 0, right after Open
+  bool notifyPending = false;  // the running play owes one report
+  TMPNotifyValues notifyValue = TMPNotifyValues::nvSuccessful;
+
+  // Runs on whichever thread posts; it only wakes the gui thread, which reads the bus
+  // itself. So reports never depend on which event dispatcher Qt uses.
+  static GstBusSyncReply SyncHandler(GstBus*, GstMessage* msg, gpointer data) {
+    switch (GST_MESSAGE_TYPE(msg)) {
+      case GST_MESSAGE_EOS:
+      case GST_MESSAGE_ERROR: {
+        TMediaPlayer* q = static_cast<Impl*>(data)->q;
+        QMetaObject::invokeMethod(
+            q, [q] { q->d->DrainBus(); }, Qt::QueuedConnection);
+        return GST_BUS_PASS;
+      }
+      default:
+        return GST_BUS_DROP;
+    }
+  }
+
+  void DrainBus() {
+    if (!playbin) return;
+    GstBus* bus = gst_element_get_bus(playbin);
+    while (GstMessage* msg = gst_bus_pop(bus)) {
+      const bool failed = GST_MESSAGE_TYPE(msg) == GST_MESSAGE_ERROR;
+      gst_message_unref(msg);
+      if (!playing) continue;
+      playing = false;
+      // Back to READY: the output device is released and the next Play starts afresh.
+      gst_element_set_state(playbin, GST_STATE_READY);
+      FinishPlay(failed ? TMPNotifyValues::nvFailure : TMPNotifyValues::nvSuccessful);
+    }
+    gst_object_unref(bus);
+  }
+
+  void FinishPlay(TMPNotifyValues value) {
+    if (!notifyPending) return;
+    notifyPending = false;
+    PostReport(value);
+  }
+
+  // Reports always arrive later through the event queue, never inside the command that
+  // caused them: a caller that stops and closes may then ignore what follows.
+  void PostReport(TMPNotifyValues value) {
+    QMetaObject::invokeMethod(
+        q,
+        [q = q, value] {
+          q->d->notifyValue = value;
+          auto handler = q->OnNotify;
+          if (handler) handler(q);
+        },
+        Qt::QueuedConnection);
+  }
+
+  // Reports the command's own completion when Notify was set for it, then forgets Notify.
+  void EndCommand() {
+    if (q->Notify) PostReport(TMPNotifyValues::nvSuccessful);
+    q->Notify = false;
+  }
+
+  void Release() {
+    if (!playbin) return;
+    // NULL stops and joins the streaming threads: no sync handler call can follow.
+    gst_element_set_state(playbin, GST_STATE_NULL);
+    GstBus* bus = gst_element_get_bus(playbin);
+    gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
+    gst_object_unref(bus);
+    gst_object_unref(playbin);
+    playbin = nullptr;
+    playing = false;
+    atStart = false;
+  }
+
+  GstElement* MakeAudioSink() {
+    const char* description = std::getenv("VELVETDIAL_AUDIO_SINK");
+    if (!description || !*description) return nullptr;  // playbin picks autoaudiosink
+    GError* error = nullptr;
+    GstElement* sink = gst_parse_bin_from_description(description, TRUE, &error);
+    if (!sink || error) {
+      std::string text = std::string("Cannot make the audio output \"") + description +
+                         "\": " + (error ? error->message : "unknown element");
+      g_clear_error(&error);
+      if (sink) gst_object_unref(sink);
+      throw EMCIDeviceError(text);
+    }
+    return sink;
+  }
+
+  // Builds the pipeline for `uri` and waits until it is ready to play.
+  void OpenUri(const std::string& uri) {
+    playbin = gst_element_factory_make("playbin", nullptr);
+    if (!playbin) throw EMCIDeviceError("The GStreamer element \"playbin\" is not installed.");
+    GstBus* bus = gst_element_get_bus(playbin);
+    gst_bus_set_sync_handler(bus, &Impl::SyncHandler, this, nullptr);
+    gst_object_unref(bus);
+    g_object_set(playbin, "uri", uri.c_str(), "flags", kPlayFlagAudio, nullptr);
+    if (GstElement* sink = MakeAudioSink()) g_object_set(playbin, "audio-sink", sink, nullptr);
+
+    GstStateChangeReturn result = gst_element_set_state(playbin, GST_STATE_PAUSED);
+    if (result != GST_STATE_CHANGE_FAILURE)
+      result = gst_element_get_state(playbin, nullptr, nullptr, kOpenTimeout);
+    const bool failed = result == GST_STATE_CHANGE_FAILURE || result == GST_STATE_CHANGE_ASYNC;
+    std::string text = PopErrorText(playbin, failed ? kErrorWait : 0);
+    if (failed || !text.empty()) {
+      if (text.empty())
+        text =
+            result == GST_STATE_CHANGE_ASYNC ? "Timed out opening the file." : "Unknown error code";
+      throw EMCIDeviceError(text);
+    }
+    atStart = true;
+  }
+};
+
+TMediaPlayer::TMediaPlayer(QObject* parent) : QObject(parent), d(std::make_unique<Impl>(this)) {}
+
+TMediaPlayer::~TMediaPlayer() {
+  // Reports still queued for this player die with it (Qt drops events of a deleted receiver).
+  d->Release();
+}
+
+void TMediaPlayer::Open() {
+  const bool notify = Notify;
+  Notify = false;
+  Close();
+  Notify = notify;
+  if (FileName.empty()) {
+    Notify = false;
+    throw EMCIDeviceError("No sound file name given.");
+  }
+  try {
+    EnsureGstInit();
+    d->OpenUri(UriOf(FileName));
+  } catch (...) {
+    // A failed open leaves nothing open.
+    d->Release();
+    Notify = false;
+    throw;
+  }
+  d->EndCommand();
+}
+
+void TMediaPlayer::Play() {
+  if (!d->playbin) {
+    Notify = false;
+    throw EMCIDeviceError("No sound file is open.");
+  }
+  if (d->notifyPending) {
+    d->notifyPending = false;
+    d->PostReport(TMPNotifyValues::nvSuperseded);
+  }
+  if (!d->atStart) {
+    // READY rewinds: the next PLAYING starts the file from its beginning.
+    gst_element_set_state(d->playbin, GST_STATE_READY);
+    gst_element_get_state(d->playbin, nullptr, nullptr, kOpenTimeout);
+    FlushBus(d->playbin);
+    d->playing = false;
+  }
+  d->atStart = false;
+  if (gst_element_set_state(d->playbin, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+    std::string text = PopErrorText(d->playbin, kErrorWait);
+    gst_element_set_state(d->playbin, GST_STATE_READY);
+    FlushBus(d->playbin);
+    Notify = false;
+    throw EMCIDeviceError(text.empty() ? "Unknown error code" : text);
+  }
+  d->playing = true;
+  d->notifyPending = Notify;
+  Notify = false;
+}
+
+void TMediaPlayer::Stop() {
+  if (!d->playbin) {
+    Notify = false;
+    return;
+  }
+  gst_element_set_state(d->playbin, GST_STATE_READY);
+  gst_element_get_state(d->playbin, nullptr, nullptr, kOpenTimeout);
+  // An end or error of the stopped play that is still queued must not count any more.
+  FlushBus(d->playbin);
+  d->playing = false;
+  d->atStart = false;
+  if (d->notifyPending) {
+    d->notifyPending = false;
+    d->PostReport(TMPNotifyValues::nvAborted);
+  }
+  d->EndCommand();
+}
+
+void TMediaPlayer::Close() {
+  if (!d->playbin) {
+    Notify = false;
+    return;
+  }
+  if (d->notifyPending) {
+    d->notifyPending = false;
+    d->PostReport(TMPNotifyValues::nvAborted);
+  }
+  d->Release();
+  d->EndCommand();
+}
+
+TMPModes TMediaPlayer::Mode() const {
+  if (!d->playbin) return TMPModes::mpNotReady;
+  return d->playing ? TMPModes::mpPlaying : TMPModes::mpStopped;
+}
+
+TMPNotifyValues TMediaPlayer::NotifyValue() const {
+  return d->notifyValue;
+}
+
+}  // namespace vd

@@ -1,0 +1,211 @@
+#include "platform/TMediaPlayer.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "tests/gui/TestSounds.h"
+
+namespace vd {
+namespace {
+
+// A player over real GStreamer (the test sink is fakesink sync=true, so files play in real
+// time) that records every report it gets.
+class TMediaPlayerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    player.OnNotify = [this](TMediaPlayer* sender) {
+      EXPECT_EQ(sender, &player);
+      reports.push_back(sender->NotifyValue());
+    };
+  }
+
+  std::string Path(const char* name) const { return dir.filePath(name).toStdString(); }
+  std::string Tone(const char* name, double seconds) {
+    test::WriteToneWav(Path(name), seconds);
+    return Path(name);
+  }
+  bool WaitForReports(std::size_t count) {
+    return QTest::qWaitFor([&] { return reports.size() >= count; }, 10000);
+  }
+
+  QTemporaryDir dir;
+  TMediaPlayer player;
+  std::vector<TMPNotifyValues> reports;
+};
+
+TEST_F(TMediaPlayerTest, NotifiedPlayReportsOnceWhenTheFileEnds) {
+  player.FileName = Tone("short.wav", 0.3);
+  player.Open();
+  EXPECT_EQ(player.Mode(), TMPModes::mpStopped);
+  player.Notify = true;
+  player.Play();
+  EXPECT_FALSE(player.Notify) << "Notify applies to one command only";
+  EXPECT_EQ(player.Mode(), TMPModes::mpPlaying);
+  EXPECT_TRUE(reports.empty()) << "Play returns before the sound has ended";
+
+  ASSERT_TRUE(WaitForReports(1));
+  EXPECT_EQ(reports[0], TMPNotifyValues::nvSuccessful);
+  EXPECT_EQ(player.Mode(), TMPModes::mpStopped);
+  QTest::qWait(400);
+  EXPECT_EQ(reports.size(), 1u);
+}
+
+TEST_F(TMediaPlayerTest, PlayWithoutNotifyEndsSilently) {
+  player.FileName = Tone("short.wav", 0.3);
+  player.Open();
+  player.Play();
+  EXPECT_EQ(player.Mode(), TMPModes::mpPlaying);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return player.Mode() == TMPModes::mpStopped; }, 10000));
+  QTest::qWait(100);
+  EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(TMediaPlayerTest, PlayAgainStartsFromTheBeginning) {
+  player.FileName = Tone("short.wav", 0.3);
+  player.Open();
+  for (int round = 1; round <= 2; ++round) {
+    player.Notify = true;
+    player.Play();
+    EXPECT_EQ(player.Mode(), TMPModes::mpPlaying) << "round " << round;
+    ASSERT_TRUE(WaitForReports(round)) << "round " << round;
+    EXPECT_EQ(reports.back(), TMPNotifyValues::nvSuccessful);
+  }
+}
+
+TEST_F(TMediaPlayerTest, StopDuringNotifiedPlayReportsAbortedOnceAfterReturning) {
+  player.FileName = Tone("long.wav", 0.8);
+  player.Open();
+  player.Notify = true;
+  player.Play();
+  QTest::qWait(100);
+  player.Stop();
+  EXPECT_TRUE(reports.empty()) << "the report must come later, not from inside Stop";
+  EXPECT_EQ(player.Mode(), TMPModes::mpStopped);
+
+  ASSERT_TRUE(WaitForReports(1));
+  EXPECT_EQ(reports[0], TMPNotifyValues::nvAborted);
+  // Well past where the file would have ended: no second report.
+  QTest::qWait(1000);
+  EXPECT_EQ(reports.size(), 1u);
+}
+
+TEST_F(TMediaPlayerTest, CloseDuringNotifiedPlayReportsAborted) {
+  player.FileName = Tone("long.wav", 0.8);
+  player.Open();
+  player.Notify = true;
+  player.Play();
+  player.Close();
+  EXPECT_EQ(player.Mode(), TMPModes::mpNotReady);
+  EXPECT_TRUE(reports.empty());
+  ASSERT_TRUE(WaitForReports(1));
+  EXPECT_EQ(reports[0], TMPNotifyValues::nvAborted);
+  QTest::qWait(1000);
+  EXPECT_EQ(reports.size(), 1u);
+}
+
+TEST_F(TMediaPlayerTest, OpeningAnotherFileAbortsTheNotifiedPlay) {
+  player.FileName = Tone("long.wav", 0.8);
+  player.Open();
+  player.Notify = true;
+  player.Play();
+  player.FileName = Tone("short.wav", 0.3);
+  player.Open();
+  ASSERT_TRUE(WaitForReports(1));
+  EXPECT_EQ(reports[0], TMPNotifyValues::nvAborted);
+  EXPECT_EQ(player.Mode(), TMPModes::mpStopped);
+}
+
+TEST_F(TMediaPlayerTest, StopAndCloseWithNothingOpenAreHarmless) {
+  EXPECT_EQ(player.Mode(), TMPModes::mpNotReady);
+  player.Stop();
+  player.Close();
+  player.Close();
+  EXPECT_EQ(player.Mode(), TMPModes::mpNotReady);
+  QTest::qWait(50);
+  EXPECT_TRUE(reports.empty());
+  EXPECT_THROW(player.Play(), EMCIDeviceError);
+}
+
+TEST_F(TMediaPlayerTest, AcceptsAFileUri) {
+  player.FileName = "file://" + Tone("short.wav", 0.3);
+  player.Open();
+  player.Notify = true;
+  player.Play();
+  ASSERT_TRUE(WaitForReports(1));
+  EXPECT_EQ(reports[0], TMPNotifyValues::nvSuccessful);
+}
+
+TEST_F(TMediaPlayerTest, DestroyingAPlayingPlayerDeliversNothing) {
+  auto doomed = std::make_unique<TMediaPlayer>();
+  int calls = 0;
+  doomed->OnNotify = [&calls](TMediaPlayer*) { ++calls; };
+  doomed->FileName = Tone("short.wav", 0.3);
+  doomed->Open();
+  doomed->Notify = true;
+  doomed->Play();
+  QTest::qWait(100);
+  doomed.reset();
+  QTest::qWait(500);
+  EXPECT_EQ(calls, 0);
+}
+
+// What the user reads after "Cannot play sound - " when a file cannot be opened.
+struct OpenFailure {
+  const char* name;
+  const char* file;     // created inside the temp folder unless empty
+  const char* content;  // nullptr: the file is not created
+  const char* expected;
+};
+
+const OpenFailure kOpenFailures[] = {
+    {"missing file", "nothing-here.wav", nullptr, "Resource not found."},
+    {"text file", "notes.wav", "These are my notes, not a sound.\n",
+     "Could not determine type of stream."},
+    {"empty file", "empty.wav", "", "Stream contains no data."},
+    {"empty path", "", nullptr, "No sound file name given."},
+};
+
+TEST_F(TMediaPlayerTest, FailedOpensRaiseTheMediaLayersText) {
+  for (const OpenFailure& c : kOpenFailures) {
+    SCOPED_TRACE(c.name);
+    std::string path = *c.file ? Path(c.file) : std::string();
+    if (c.content) test::WriteTextFile(path, c.content);
+    player.FileName = path;
+    player.Notify = true;
+    try {
+      player.Open();
+      ADD_FAILURE() << "Open succeeded";
+    } catch (const EMCIDeviceError& e) {
+      EXPECT_STREQ(e.what(), c.expected);
+    }
+    EXPECT_FALSE(player.Notify);
+    EXPECT_EQ(player.Mode(), TMPModes::mpNotReady) << "a failed open leaves nothing open";
+    EXPECT_THROW(player.Play(), EMCIDeviceError);
+  }
+  QTest::qWait(100);
+  EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(TMediaPlayerTest, AFailedOpenClosesThePreviousFile) {
+  player.FileName = Tone("short.wav", 0.3);
+  player.Open();
+  player.FileName = Path("nothing-here.wav");
+  EXPECT_THROW(player.Open(), EMCIDeviceError);
+  EXPECT_EQ(player.Mode(), TMPModes::mpNotReady);
+  // And the player is usable again afterwards.
+  player.FileName = Path("short.wav");
+  player.Open();
+  player.Notify = true;
+  player.Play();
+  ASSERT_TRUE(WaitForReports(1));
+  EXPECT_EQ(reports[0], TMPNotifyValues::nvSuccessful);
+}
+
+}  // namespace
+}  // namespace vd
