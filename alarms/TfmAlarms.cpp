@@ -35,6 +35,16 @@ TfmAlarms::TfmAlarms() {
 }
 
 TfmAlarms::~TfmAlarms() {
+  // Reminders still open at the end go with their alarms, without their close path: the
+  // alarm keeps its time and fires again at the next start.
+  if (FAlarms) {
+    for (int i = 0; i < FAlarms->Count(); ++i) {
+      Talarm* alarm = FAlarms->Items(i);
+      delete dynamic_cast<QObject*>(alarm->FReminderForm);
+      alarm->FReminderForm = nullptr;
+      alarm->FFiring = false;
+    }
+  }
   if (fmAlarms == this) fmAlarms = nullptr;
 }
 
