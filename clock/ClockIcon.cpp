@@ -43,29 +43,39 @@ QPixmap SmallFace() {
   return QPixmap::fromImage(image);
 }
 
-// The same face for trays that want twice the size, drawn smooth.
-QPixmap LargeFace() {
-  constexpr int kSize = 32;
-  QPixmap pixmap(kSize, kSize);
+// The same face for the larger sizes trays ask for (22 and 24 pixels are common, 32 on
+// dense screens): the circles smooth, the marks and hands on whole pixels so they stay sharp
+// instead of being scaled down from another size.
+QPixmap LargeFace(int size) {
+  const auto scaled = [size](int at32) { return (at32 * size + 16) / 32; };
+  const int c = size / 2;
+  const int silver = scaled(3);
+  const int white = scaled(5);
+  const int markInset = white + 1;
+  const int markLength = scaled(3);
+  const int hub = size >= 32 ? 4 : 2;
+
+  QPixmap pixmap(size, size);
   pixmap.fill(Qt::transparent);
   QPainter p(&pixmap);
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(Qt::NoPen);
   p.setBrush(kNavy);
-  p.drawEllipse(QRectF(0, 0, kSize, kSize));
+  p.drawEllipse(QRectF(0, 0, size, size));
   p.setBrush(kSilver);
-  p.drawEllipse(QRectF(3, 3, kSize - 6, kSize - 6));
+  p.drawEllipse(QRectF(silver, silver, size - 2 * silver, size - 2 * silver));
   p.setBrush(kWhite);
-  p.drawEllipse(QRectF(5, 5, kSize - 10, kSize - 10));
+  p.drawEllipse(QRectF(white, white, size - 2 * white, size - 2 * white));
 
   p.setRenderHint(QPainter::Antialiasing, false);
-  p.fillRect(15, 6, 2, 3, kNavy);
-  p.fillRect(23, 15, 3, 2, kNavy);
-  p.fillRect(15, 23, 2, 3, kNavy);
-  p.fillRect(6, 15, 3, 2, kNavy);
-  p.fillRect(15, 9, 2, 8, kBlack);
-  p.fillRect(15, 15, 7, 2, kBlack);
-  p.fillRect(14, 14, 4, 4, kMaroon);
+  p.fillRect(c - 1, markInset, 2, markLength, kNavy);
+  p.fillRect(size - markInset - markLength, c - 1, markLength, 2, kNavy);
+  p.fillRect(c - 1, size - markInset - markLength, 2, markLength, kNavy);
+  p.fillRect(markInset, c - 1, markLength, 2, kNavy);
+  const int minuteFrom = markInset + markLength;
+  p.fillRect(c - 1, minuteFrom, 2, c + 1 - minuteFrom, kBlack);
+  p.fillRect(c - 1, c - 1, scaled(7), 2, kBlack);
+  p.fillRect(c - hub / 2, c - hub / 2, hub, hub, kMaroon);
   return pixmap;
 }
 
@@ -74,7 +84,7 @@ QPixmap LargeFace() {
 QIcon ClockIcon() {
   QIcon icon;
   icon.addPixmap(SmallFace());
-  icon.addPixmap(LargeFace());
+  for (int size : {22, 24, 32}) icon.addPixmap(LargeFace(size));
   return icon;
 }
 

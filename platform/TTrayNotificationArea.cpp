@@ -109,7 +109,8 @@ class TTrayNotificationArea::TImpl {
  public:
   using TKey = std::pair<TNotifyIconWindow*, std::uint32_t>;
 
-  TImpl(TAvailableProbe available, int pollMs) : FAvailable(std::move(available)), FPollMs(pollMs) {}
+  TImpl(TAvailableProbe available, int pollMs)
+      : FAvailable(std::move(available)), FPollMs(pollMs) {}
 
   ~TImpl() { delete FHost.data(); }
 
@@ -235,8 +236,12 @@ bool TTrayNotificationArea::Shell_NotifyIcon(std::uint32_t message, const TNotif
   }
 }
 
-void TTrayNotificationArea::WaitForArea(TNotifyIconWindow* window) { F->Wait(window); }
+void TTrayNotificationArea::WaitForArea(TNotifyIconWindow* window) {
+  F->Wait(window);
+}
 
-void TTrayNotificationArea::ForgetWindow(TNotifyIconWindow* window) { F->Forget(window); }
+void TTrayNotificationArea::ForgetWindow(TNotifyIconWindow* window) {
+  F->Forget(window);
+}
 
 }  // namespace vd

@@ -13,7 +13,9 @@ namespace {
 constexpr std::size_t kToolTipCharacters = 64;
 constexpr std::uint32_t kRecordSize = 88;
 
-bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+bool IsContinuation(char c) {
+  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
 
 // The first `count` characters of UTF-8 text (a character is its lead byte and whatever
 // continuation bytes follow it).
@@ -124,8 +126,12 @@ bool TTaskIcon::AddIcon() {
   return FArea->Shell_NotifyIcon(NIM_ADD, FIconData);
 }
 
-bool TTaskIcon::ModifyIcon() { return FArea->Shell_NotifyIcon(NIM_MODIFY, FillIconData()); }
+bool TTaskIcon::ModifyIcon() {
+  return FArea->Shell_NotifyIcon(NIM_MODIFY, FillIconData());
+}
 
-bool TTaskIcon::DeleteIcon() { return FArea->Shell_NotifyIcon(NIM_DELETE, FIconData); }
+bool TTaskIcon::DeleteIcon() {
+  return FArea->Shell_NotifyIcon(NIM_DELETE, FIconData);
+}
 
 }  // namespace vd

@@ -1,8 +1,8 @@
 #include <set>
 
+#include <gtest/gtest.h>
 #include <QColor>
 #include <QImage>
-#include <gtest/gtest.h>
 
 #include "clock/ClockIcon.h"
 
@@ -20,12 +20,23 @@ TEST_P(ClockIconTest, IsARoundNavyFaceWithHands) {
   const QImage image = icon.pixmap(size, size).toImage().convertToFormat(QImage::Format_ARGB32);
   ASSERT_EQ(image.size(), QSize(size, size));
 
-  for (QPoint corner : {QPoint(0, 0), QPoint(size - 1, 0), QPoint(0, size - 1),
-                        QPoint(size - 1, size - 1)})
+  for (QPoint corner :
+       {QPoint(0, 0), QPoint(size - 1, 0), QPoint(0, size - 1), QPoint(size - 1, size - 1)})
     EXPECT_EQ(qAlpha(image.pixel(corner)), 0) << corner.x() << "," << corner.y();
 
-  EXPECT_EQ(QColor(image.pixel(size / 2, 0)), QColor(0, 0, 128));
-  EXPECT_EQ(QColor(image.pixel(0, size / 2)), QColor(0, 0, 128));
+  // The rim: its outermost pixel may be smoothed into the background, the next one is navy.
+  const QRgb navy = QColor(0, 0, 128).rgba();
+  for (QPoint edge : {QPoint(size / 2, 0), QPoint(0, size / 2), QPoint(size / 2, size - 1),
+                      QPoint(size - 1, size / 2)}) {
+    const QPoint inward = edge + QPoint(edge.x() == 0          ? 1
+                                        : edge.x() == size - 1 ? -1
+                                                               : 0,
+                                        edge.y() == 0          ? 1
+                                        : edge.y() == size - 1 ? -1
+                                                               : 0);
+    EXPECT_TRUE(image.pixel(edge) == navy || image.pixel(inward) == navy)
+        << edge.x() << "," << edge.y();
+  }
 
   std::set<QRgb> inside;
   for (int y = size / 4; y < size * 3 / 4; ++y)
@@ -37,7 +48,7 @@ TEST_P(ClockIconTest, IsARoundNavyFaceWithHands) {
   EXPECT_TRUE(inside.count(QColor(0, 0, 0).rgba()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, ClockIconTest, ::testing::Values(16, 32));
+INSTANTIATE_TEST_SUITE_P(Sizes, ClockIconTest, ::testing::Values(16, 22, 24, 32));
 
 }  // namespace
 }  // namespace vd

@@ -1,13 +1,14 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <QCursor>
 #include <QPixmap>
-#include <gtest/gtest.h>
 
 #include "trayicon/TTaskIcon.h"
 
@@ -223,6 +224,10 @@ struct TipCase {
   std::string expectedRecord;
 };
 
+void PrintTo(const TipCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class TTaskIconTipTest : public ::testing::TestWithParam<TipCase> {};
 
 TEST_P(TTaskIconTipTest, IsCutForThePropertyAndTheRecord) {
@@ -238,7 +243,7 @@ TEST_P(TTaskIconTipTest, IsCutForThePropertyAndTheRecord) {
   EXPECT_EQ(tip[c.expectedRecord.size()], '\0');
 }
 
-const std::string kE = "\xC3\xA9";       // é, two bytes
+const std::string kE = "\xC3\xA9";         // é, two bytes
 const std::string kEuro = "\xE2\x82\xAC";  // €, three bytes
 
 std::string Times(const std::string& s, int n) {
@@ -250,14 +255,13 @@ std::string Times(const std::string& s, int n) {
 INSTANTIATE_TEST_SUITE_P(
     Tips, TTaskIconTipTest,
     ::testing::Values(
-        TipCase{"Short", "VelvetDial", "VelvetDial", "VelvetDial"},
-        TipCase{"Empty", "", "", ""},
+        TipCase{"Short", "VelvetDial", "VelvetDial", "VelvetDial"}, TipCase{"Empty", "", "", ""},
         TipCase{"Exactly63", std::string(63, 'a'), std::string(63, 'a'), std::string(63, 'a')},
         TipCase{"Exactly64", std::string(64, 'b'), std::string(64, 'b'), std::string(63, 'b')},
         TipCase{"Longer", std::string(70, 'c'), std::string(64, 'c'), std::string(63, 'c')},
         TipCase{"TwoByteCharacters", Times(kE, 70), Times(kE, 64), Times(kE, 31)},
-        TipCase{"ThreeByteAcrossTheEnd", std::string(62, 'd') + kEuro,
-                std::string(62, 'd') + kEuro, std::string(62, 'd')}),
+        TipCase{"ThreeByteAcrossTheEnd", std::string(62, 'd') + kEuro, std::string(62, 'd') + kEuro,
+                std::string(62, 'd')}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TTaskIconTipEquality, ATipEqualAfterTheCutSendsNothing) {
@@ -279,6 +283,10 @@ struct CallbackCase {
   std::uint32_t lParam;
   Raised expected;
 };
+
+void PrintTo(const CallbackCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class TTaskIconCallbackTest : public ::testing::TestWithParam<CallbackCase> {};
 
@@ -326,20 +334,19 @@ TEST_P(TTaskIconCallbackTest, RaisesTheMatchingEventOnly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Messages, TTaskIconCallbackTest,
-    ::testing::Values(
-        CallbackCase{"LeftRelease", 0, 0, WM_LBUTTONUP, Raised::Click},
-        CallbackCase{"LeftDoubleClick", 0, 0, WM_LBUTTONDBLCLK, Raised::DblClick},
-        CallbackCase{"RightRelease", 0, 0, WM_RBUTTONUP, Raised::RightClick},
-        CallbackCase{"LeftPress", 0, 0, 513, Raised::None},
-        CallbackCase{"RightPress", 0, 0, 516, Raised::None},
-        CallbackCase{"MouseMove", 0, 0, 512, Raised::None},
-        CallbackCase{"MiddleRelease", 0, 0, 520, Raised::None},
-        CallbackCase{"AnotherIdentifier", 5, 6, WM_LBUTTONUP, Raised::None},
-        CallbackCase{"OwnIdentifier", 5, 5, WM_RBUTTONUP, Raised::RightClick},
-        CallbackCase{"NegativeIdentifierEvenWhenItIsOurs", 0xFFFFFFFFu, 0xFFFFFFFFu,
-                     WM_LBUTTONUP, Raised::None},
-        CallbackCase{"NegativeIdentifierForIconZero", 0, 0x80000000u, WM_LBUTTONDBLCLK,
-                     Raised::None}),
+    ::testing::Values(CallbackCase{"LeftRelease", 0, 0, WM_LBUTTONUP, Raised::Click},
+                      CallbackCase{"LeftDoubleClick", 0, 0, WM_LBUTTONDBLCLK, Raised::DblClick},
+                      CallbackCase{"RightRelease", 0, 0, WM_RBUTTONUP, Raised::RightClick},
+                      CallbackCase{"LeftPress", 0, 0, 513, Raised::None},
+                      CallbackCase{"RightPress", 0, 0, 516, Raised::None},
+                      CallbackCase{"MouseMove", 0, 0, 512, Raised::None},
+                      CallbackCase{"MiddleRelease", 0, 0, 520, Raised::None},
+                      CallbackCase{"AnotherIdentifier", 5, 6, WM_LBUTTONUP, Raised::None},
+                      CallbackCase{"OwnIdentifier", 5, 5, WM_RBUTTONUP, Raised::RightClick},
+                      CallbackCase{"NegativeIdentifierEvenWhenItIsOurs", 0xFFFFFFFFu, 0xFFFFFFFFu,
+                                   WM_LBUTTONUP, Raised::None},
+                      CallbackCase{"NegativeIdentifierForIconZero", 0, 0x80000000u,
+                                   WM_LBUTTONDBLCLK, Raised::None}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TTaskIconCallbackUnset, MessagesWithoutHandlersAreIgnored) {

@@ -1,15 +1,16 @@
 #include <cstring>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QStyleHints>
 #include <QSystemTrayIcon>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include "platform/TTrayNotificationArea.h"
 #include "trayicon/TTaskIcon.h"
@@ -99,7 +100,9 @@ class TrayAreaTest : public ::testing::Test {
     ASSERT_TRUE(QTest::qWaitFor([&] { return probes >= target; }, 5000));
   }
 
-  static constexpr int kInterval = 60;
+  // Long against the gap between two statements, so events processed between the presses
+  // of a double click come well inside it.
+  static constexpr int kInterval = 250;
   int savedInterval = 0;
   bool trayUp = true;
   int probes = 0;
@@ -166,6 +169,10 @@ struct ClickCase {
   std::vector<std::uint32_t> expected;
 };
 
+void PrintTo(const ClickCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class TrayAreaClickTest : public TrayAreaTest, public ::testing::WithParamInterface<ClickCase> {};
 
 TEST_P(TrayAreaClickTest, ReportsTheMouseMessages) {
@@ -174,15 +181,19 @@ TEST_P(TrayAreaClickTest, ReportsTheMouseMessages) {
   QSystemTrayIcon* icon = OnlyIcon();
   ASSERT_NE(icon, nullptr);
 
-  for (auto reason : c.reasons) emit icon->activated(reason);
-  // Never from inside the desktop's own signal.
-  EXPECT_TRUE(window.calls.empty());
+  // The desktop's reports come as separate events: let what is due run in between.
+  for (auto reason : c.reasons) {
+    emit icon->activated(reason);
+    // Never from inside the desktop's own signal.
+    EXPECT_TRUE(window.calls.empty());
+    QCoreApplication::processEvents();
+  }
 
   if (!c.expected.empty()) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.calls.size() >= c.expected.size(); }, 5000));
   }
   // Long enough for a delayed click that should not come to have come.
-  QTest::qWait(4 * kInterval);
+  QTest::qWait(2 * kInterval);
 
   std::vector<std::pair<std::uint32_t, std::uint32_t>> expected;
   for (auto m : c.expected) expected.push_back({4, m});
@@ -191,18 +202,17 @@ TEST_P(TrayAreaClickTest, ReportsTheMouseMessages) {
 
 INSTANTIATE_TEST_SUITE_P(
     Clicks, TrayAreaClickTest,
-    ::testing::Values(
-        ClickCase{"LeftClick", {QSystemTrayIcon::Trigger}, {WM_LBUTTONUP}},
-        ClickCase{"DoubleClickAsQtReportsIt",
-                  {QSystemTrayIcon::Trigger, QSystemTrayIcon::Trigger,
-                   QSystemTrayIcon::DoubleClick},
-                  {WM_LBUTTONDBLCLK}},
-        ClickCase{"DoubleClickWithoutTheSecondPress",
-                  {QSystemTrayIcon::Trigger, QSystemTrayIcon::DoubleClick},
-                  {WM_LBUTTONDBLCLK}},
-        ClickCase{"RightClick", {QSystemTrayIcon::Context}, {WM_RBUTTONUP}},
-        ClickCase{"MiddleClick", {QSystemTrayIcon::MiddleClick}, {}},
-        ClickCase{"Unknown", {QSystemTrayIcon::Unknown}, {}}),
+    ::testing::Values(ClickCase{"LeftClick", {QSystemTrayIcon::Trigger}, {WM_LBUTTONUP}},
+                      ClickCase{"DoubleClickAsQtReportsIt",
+                                {QSystemTrayIcon::Trigger, QSystemTrayIcon::Trigger,
+                                 QSystemTrayIcon::DoubleClick},
+                                {WM_LBUTTONDBLCLK}},
+                      ClickCase{"DoubleClickWithoutTheSecondPress",
+                                {QSystemTrayIcon::Trigger, QSystemTrayIcon::DoubleClick},
+                                {WM_LBUTTONDBLCLK}},
+                      ClickCase{"RightClick", {QSystemTrayIcon::Context}, {WM_RBUTTONUP}},
+                      ClickCase{"MiddleClick", {QSystemTrayIcon::MiddleClick}, {}},
+                      ClickCase{"Unknown", {QSystemTrayIcon::Unknown}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TrayAreaTest, TwoClicksFarApartAreTwoClicks) {
@@ -221,7 +231,7 @@ TEST_F(TrayAreaTest, ARecordWithoutACallbackMessageReportsNothing) {
   QSystemTrayIcon* icon = OnlyIcon();
   ASSERT_NE(icon, nullptr);
   emit icon->activated(QSystemTrayIcon::Context);
-  QTest::qWait(4 * kInterval);
+  QTest::qWait(2 * kInterval);
   EXPECT_TRUE(window.calls.empty());
 }
 
@@ -235,7 +245,7 @@ TEST_F(TrayAreaTest, APendingClickDiesWithItsIcon) {
     emit icon->activated(QSystemTrayIcon::Trigger);
     drop();
     EXPECT_TRUE(ShownIcons().empty());
-    QTest::qWait(4 * kInterval);
+    QTest::qWait(2 * kInterval);
     EXPECT_TRUE(window.calls.empty());
   }
 }
