@@ -4,7 +4,8 @@
 
 namespace vd {
 
-/// The clock's small picture for the notification area.
+/// The clock's picture for the notification area: a small clock face, 16 × 16, with 22, 24
+/// and 32 pixel versions for larger trays.
 QIcon ClockIcon();
 
 }  // namespace vd

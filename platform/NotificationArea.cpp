@@ -1,1 +1,14 @@
-namespace vd {}  // filled in by its own change
+#include "platform/NotificationArea.h"
+
+#include "platform/TTrayNotificationArea.h"
+
+namespace vd {
+
+TNotificationArea& SystemNotificationArea() {
+  // Never destroyed: components may outlive static destruction order or the application
+  // object; the area's Qt objects belong to the application and die with it.
+  static auto* area = new TTrayNotificationArea();
+  return *area;
+}
+
+}  // namespace vd

@@ -24,6 +24,8 @@ class TNotifyIconWindow {
   virtual ~TNotifyIconWindow() = default;
   /// The callback message: the icon's identifier and the mouse message on it.
   virtual void NotifyCallback(std::uint32_t wParam, std::uint32_t lParam) = 0;
+  /// The area, unable to take icons when this window waited for it, can take them now.
+  virtual void AreaAvailable() {}
 };
 
 /// The notification record: which window and icon, the callback, the picture and the tip.
@@ -43,6 +45,11 @@ class TNotificationArea {
   virtual ~TNotificationArea() = default;
   /// One request (NIM_ADD, NIM_MODIFY or NIM_DELETE); true on success.
   virtual bool Shell_NotifyIcon(std::uint32_t message, const TNotifyIconData& data) = 0;
+  /// Calls `window->AreaAvailable()` once, the next time the area goes from unable to able
+  /// to take icons. A desktop's notification area may start after the program.
+  virtual void WaitForArea(TNotifyIconWindow* window) { (void)window; }
+  /// Drops the window's icons, callbacks and wait: the window is going away.
+  virtual void ForgetWindow(TNotifyIconWindow* window) { (void)window; }
 };
 
 /// The desktop's own area over QSystemTrayIcon (created on first use).

@@ -15,6 +15,10 @@ namespace vd {
 ///
 /// Active exactly while the icon is in the area: it turns true only through a successful
 /// add and false only through a successful delete, so a refused request leaves it as it was.
+///
+/// A desktop's notification area may start after the program (or not at all): after a
+/// refused add the component waits for the area and raises OnAreaAvailable when it can take
+/// icons. It never adds by itself: whether the icon is still wanted is its owner's question.
 class TTaskIcon : public QObject, public TNotifyIconWindow {
   Q_OBJECT
 
@@ -33,7 +37,8 @@ class TTaskIcon : public QObject, public TNotifyIconWindow {
   /// Copies the picture; the given icon stays the caller's.
   void SetIcon(const QIcon& icon);
   const std::string& ToolTip() const { return FToolTip; }
-  /// Cut to 64 characters first.
+  /// Cut to 64 characters first. The area's record holds at most 63 bytes of it: a longer
+  /// tip is cut there too, at a character boundary.
   void SetToolTip(const std::string& tip);
   std::uint32_t TaskIconID() const { return FTaskIconID; }
   void SetTaskIconID(std::uint32_t id);
@@ -41,9 +46,12 @@ class TTaskIcon : public QObject, public TNotifyIconWindow {
   TNotifyEvent OnClick;
   TNotifyEvent OnDblClick;
   TMouseEvent OnRightClick;
+  /// The area refused an add earlier and can take icons now; raised only while not Active.
+  TNotifyEvent OnAreaAvailable;
 
   /// The area's callback: the icon's identifier and the mouse message (514, 515, 517).
   void NotifyCallback(std::uint32_t wParam, std::uint32_t lParam) override;
+  void AreaAvailable() override;
 
  private:
   bool AddIcon();
