@@ -32,10 +32,6 @@ void TApplication::Terminate() {
   QCoreApplication::exit(0);
 }
 
-std::string TApplication::ExeName() const {
-  return QCoreApplication::applicationFilePath().toStdString();
-}
-
 void TApplication::DestroyForms() {
   while (!FForms.empty()) {
     QPointer<QWidget> form = FForms.back();

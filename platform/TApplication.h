@@ -36,8 +36,6 @@ class TApplication {
   /// Ends the message loop (closing the main window does this).
   void Terminate();
   bool Terminated() const { return FTerminated; }
-  /// Full path of the running executable.
-  std::string ExeName() const;
   /// The program's title, used as the caption of plain message boxes.
   std::string Title() const { return "VelvetDial"; }
   /// Destroys the owned windows, last created first.

@@ -15,7 +15,7 @@ fi
 
 echo "No display found: running the clock under a virtual X server (Xvfb)."
 disp=":$((90 + RANDOM % 100))"
-Xvfb "$disp" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb "$disp" -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 &
 pids=($!)
 cleanup() { kill "${pids[@]}" 2>/dev/null || true; }
 trap cleanup EXIT INT TERM

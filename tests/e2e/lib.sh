@@ -33,7 +33,7 @@ start_x() {
   local n
   for n in $(seq 120 220); do
     [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -noreset >"$WORK/xvfb.log" 2>&1 &
     PIDS+=($!)
     export DISPLAY=":$n"
     wait_until 50 xdpyinfo && return 0
@@ -109,7 +109,7 @@ start_clock() {
   PIDS+=("$CLOCK_PID")
 }
 
-clock_window() { xdotool search --name '^VelvetDial$' 2>/dev/null | head -n1; }
+clock_window() { xdotool search --onlyvisible --name '^VelvetDial$' 2>/dev/null | head -n1; }
 
 wait_for_clock_window() {
   wait_until 100 sh -c "xdotool search --onlyvisible --name '^VelvetDial\$' | grep -q ." ||

@@ -18,8 +18,8 @@ echo "$state" | grep -q _NET_WM_STATE_ABOVE || fail "not above other windows: $s
 pass "stays above other windows"
 
 hints=$(xprop -id "$win" _MOTIF_WM_HINTS)
-# flags with decorations set, decorations 0: no frame
-echo "$hints" | grep -Eq '= 0x2, 0x0, 0x0' || fail "has a frame: $hints"
+# flags, functions, decorations, ...: the decorations field is given (flag 0x2) and is 0
+echo "$hints" | grep -Eq '= 0x[0-9a-f]*[2367abef], 0x[0-9a-f]+, 0x0,' || fail "has a frame: $hints"
 pass "frameless"
 
 type=$(xprop -id "$win" _NET_WM_WINDOW_TYPE)
@@ -48,6 +48,21 @@ total=$(( WIDTH * HEIGHT ))
 [ "$navy" -gt 20 ] || fail "no navy digits visible ($navy pixels)"
 [ "$black" -lt $(( total / 10 )) ] || fail "black background shows: $black pixels"
 pass "shaped by the colour key: $green/$total desktop pixels, $navy navy text pixels"
+
+# Under a real window manager, a window opened later over the clock stays below it.
+openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
+PIDS+=($!)
+wait_until 50 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "no window manager"
+xmessage -geometry +190+140 "a window opened later" &
+PIDS+=($!)
+wait_until 50 sh -c 'xdotool search --onlyvisible --class xmessage | grep -q .' || fail "no xmessage"
+sleep 0.5
+stacking=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,//g')
+other=$(printf '0x%x' "$(xdotool search --onlyvisible --class xmessage | head -n1)")
+clockid=$(printf '0x%x' "$win")
+order=$(for w in $stacking; do [ $((w)) -eq $((other)) ] && echo other; [ $((w)) -eq $((clockid)) ] && echo clock; done | tr '\n' ' ')
+[ "$order" = "other clock " ] || fail "stacking bottom to top is '$order' ($stacking)"
+pass "stays above a window opened later"
 
 stop_clock TERM
 pass "ends on SIGTERM"

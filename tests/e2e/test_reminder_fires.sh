@@ -3,11 +3,12 @@
 # its own, a real click on OK dismisses it, and the saved alarm has moved one day on.
 source "$(dirname "$0")/lib.sh"
 
-ext_hex() {  # a local date-time "YYYY-mm-dd HH:MM" as the 80-bit extended bytes of its day count
-  python3 - "$1" <<'PY'
+ext_hex() {  # "YYYY-mm-dd HH:MM" [days added] as the 80-bit extended bytes of its day count
+  python3 - "$1" "${2:-0}" <<'PY'
 import datetime, struct, sys
 t = datetime.datetime.strptime(sys.argv[1], "%Y-%m-%d %H:%M")
-d = (t - datetime.datetime(1899, 12, 30)).total_seconds() / 86400
+# The day count as a double, then the days added to it in double arithmetic, as the program does.
+d = (t - datetime.datetime(1899, 12, 30)).total_seconds() / 86400 + float(sys.argv[2])
 bits = struct.unpack('<Q', struct.pack('<d', d))[0]
 e = (bits >> 52) & 0x7FF
 sig = (1 << 63) | ((bits & ((1 << 52) - 1)) << 11)
@@ -15,17 +16,19 @@ print(struct.pack('<QH', sig, ((bits >> 63) << 15) | (e - 1023 + 16383)).hex().u
 PY
 }
 
-record() {  # name, text, when, kind, armed byte: one record of ASCII fields, no sound
+record() {  # name, text, when, kind, armed byte[, days added]: a record of ASCII fields, no sound
   local hex
   hex() { printf '06%02X' "${#1}"; printf '%s' "$1" | od -An -tx1 | tr -d ' \n' | tr a-f A-F; }
-  printf '%s0600%s05%s02%02X%s0600' "$(hex "$1")" "$(hex "$2")" "$(ext_hex "$3")" "$4" "$5"
+  printf '%s0600%s05%s02%02X%s0600' "$(hex "$1")" "$(hex "$2")" "$(ext_hex "$3" "${6:-0}")" "$4" "$5"
 }
 
 export TZ=UTC FAKETIME_DONT_FAKE_MONOTONIC=1
 start_x
 prepare_settings
 store_binary_hex Alarms "0201$(record Tea Kettle '2024-03-05 14:07' 6 09)"
-start_clock faketime -f '@2024-03-05 14:07:30'
+# The library itself, not the faketime wrapper, so that the signal reaches the clock.
+libfaketime=$(ls /usr/lib/*/faketime/libfaketimeMT.so.1 | head -n1)
+start_clock env LD_PRELOAD="$libfaketime" FAKETIME='@2024-03-05 14:07:30'
 
 wait_until 100 sh -c "xdotool search --onlyvisible --name '^Velvetdial Alarm / Reminder\$' | grep -q ." ||
   { cat "$WORK/clock.log" >&2; fail "no reminder window"; }
@@ -40,7 +43,7 @@ wait_until 50 sh -c "! xdotool search --onlyvisible --name '^Velvetdial Alarm / 
 pass "a real click on OK closed it"
 
 stop_clock TERM
-expected="0201$(record Tea Kettle '2024-03-06 14:07' 6 09)"
+expected="0201$(record Tea Kettle '2024-03-05 14:07' 6 09 1)"
 saved=$(stored_hex Alarms)
 [ "$saved" = "$expected" ] || { echo "expected $expected" >&2; echo "saved    $saved" >&2; fail "repeat rule not applied"; }
 pass "the daily alarm was saved one day later"

@@ -17,6 +17,8 @@
 #include "platform/MessageBox.h"
 #include "platform/ModalRun.h"
 #include "platform/NotificationArea.h"
+#include "platform/TRegistry.h"
+#include "settings/SettingsStore.h"
 
 namespace vd::test {
 
@@ -96,6 +98,26 @@ class FakeNotificationArea : public TNotificationArea {
   bool Accept = true;
   std::vector<Request> Requests;
 };
+
+/// A settings key holding the clock's designed values, as a first save would write them.
+inline void WriteDesignedSettings() {
+  TRegistry store;
+  store.OpenKey(SettingsKey, true);
+  store.WriteString("TimeFormat", "hh:mm:ss");
+  store.WriteInteger("WinLeft", 0);
+  store.WriteInteger("WinTop", 0);
+  store.WriteString("Font", "Verdana");
+  store.WriteInteger("FontSize", 16);
+  store.WriteInteger("FontColor", 0x800000);
+  store.WriteInteger("FontStyle", 3);
+  store.WriteInteger("Alpha", 128);
+  store.WriteInteger("BackColor", 0);
+  store.WriteBool("Background", false);
+  store.WriteBool("Shadow", true);
+  store.WriteInteger("ShadowColor", 0xC0C0C0);
+  store.WriteBool("Hidden", false);
+  store.WriteInteger("ShadowDepth", 2);
+}
 
 /// Runs deferred deletions and queued calls.
 inline void ProcessEvents() {

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -10,6 +11,8 @@
 
 #include "GuiFixtures.h"
 #include "alarms/TfmAlarms.h"
+#include "alarms/TfmEditAlarm.h"
+#include "settings/TfmSettings.h"
 #include "clock/StartUp.h"
 #include "clock/TForm1.h"
 #include "platform/FormatDateTime.h"
@@ -33,10 +36,7 @@ class ClockTest : public ::testing::Test {
     ShadowDepthValue = 2;
     TermsNotAccepted = false;
     // An existing settings key: no first-run terms unless a test wants them.
-    TRegistry store;
-    store.OpenKey(SettingsKey, true);
-    store.WriteInteger("WinLeft", 0);
-    store.WriteInteger("WinTop", 0);
+    WriteDesignedSettings();
   }
   void TearDown() override {
     form.reset();
@@ -141,8 +141,9 @@ TEST_F(ClockTest, AutomaticSaveEveryTwoMinutesFollowsTheWallClock) {
   auto savedLeft = [&] {
     probe.CloseKey();
     probe.OpenKey(SettingsKey, false);
-    return probe.ValueExists("TimeFormat");
+    return probe.ReadInteger("WinLeft") == 33;
   };
+  f.move(33, 0);
   f.tmrTimer();
   EXPECT_FALSE(savedLeft());
 
@@ -525,8 +526,7 @@ TEST_F(StartUpTest, HiddenStartShowsOnlyTheIconAndDoesNotTick) {
     store.WriteBool("Hidden", true);
   }
   area.Requests.clear();
-  Form1 = nullptr;
-  app->CreateForm(Form1);
+  app->Adopt(new TForm1(&area));
   EXPECT_FALSE(app->ShowMainForm);
   EXPECT_TRUE(Form1->ti->Active());
   EXPECT_EQ(Form1->Hide1->text(), "&Show");
@@ -549,7 +549,7 @@ TEST_F(StartUpTest, HiddenStartWithoutANotificationAreaShowsTheClock) {
     store.WriteBool("Hidden", true);
   }
   area.Accept = false;
-  app->CreateForm(Form1);
+  app->Adopt(new TForm1(&area));
   EXPECT_TRUE(app->ShowMainForm);
   EXPECT_FALSE(Form1->ti->Active());
   EXPECT_EQ(Form1->Hide1->text(), "Hide");
