@@ -81,6 +81,13 @@ TForm1::TForm1(TNotificationArea* area)
   ti->OnDblClick = [this](QObject* sender) { tiDblClick(sender); };
   ti->OnRightClick = [this](QObject* sender, Qt::MouseButton b, Qt::KeyboardModifiers s, int x,
                             int y) { tiRightClick(sender, b, s, x, y); };
+  // At logon the notification area often starts after the clock: a clock that was to start
+  // hidden goes there as soon as it can.
+  ti->OnAreaAvailable = [this](QObject*) {
+    if (!FHideWhenAreaAppears) return;
+    FHideWhenAreaAppears = false;
+    if (isVisible()) Hide1Click();
+  };
 
   tmr = new QTimer(this);
   tmr->setObjectName("tmr");
@@ -302,6 +309,7 @@ void TForm1::Hide1Click() {
 }
 
 void TForm1::tiDblClick(QObject*) {
+  FHideWhenAreaAppears = false;
   Show();
   ti->SetActive(false);
   Hide1->setText("&Hide");

@@ -118,6 +118,8 @@ class TForm1 : public TForm {
   bool FTransparentColor = true;
   TColor FTransparentColorValue = clBlack;
   bool FShowHandlerCleared = false;
+  // A hidden start found no notification area: the clock went to the tray once one appears.
+  bool FHideWhenAreaAppears = false;
   bool FInTick = false;
   bool FColorKeyPending = false;
   int FWheelRemainder = 0;

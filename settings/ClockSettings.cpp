@@ -53,8 +53,11 @@ void TForm1::LoadSettings() {
       if (ti->Active()) {
         Hide1->setText("&Show");
         if (Application) Application->ShowMainForm = false;
+      } else {
+        // Without a notification area the clock starts visible: hidden, it could not be
+        // reached. It goes to the notification area once one appears.
+        FHideWhenAreaAppears = true;
       }
-      // Without a notification area the clock starts visible: hidden, it could not be reached.
     }
     SettingsStore->CloseKey();
   } catch (const std::exception&) {

@@ -56,3 +56,14 @@ sleep 1
 clock_visible || fail "Hide without a notification area hid the clock"
 pass "without a notification area Hide keeps the clock visible"
 stop_clock TERM
+
+# A hidden start before the notification area exists (as at logon): the clock shows, then
+# goes into the notification area once one appears.
+store_dword Hidden 1
+start_clock
+wait_for_clock_window >/dev/null
+start_tray
+wait_until 100 sh -c "$(declare -f tray_icon); [ -n \"\$(tray_icon)\" ]" || fail "no icon once trayer ran"
+wait_until 50 sh -c "$(declare -f clock_visible); ! clock_visible" || fail "the clock stayed shown"
+pass "a hidden start goes to a notification area that appears later"
+stop_clock TERM

@@ -553,6 +553,17 @@ TEST_F(StartUpTest, HiddenStartWithoutANotificationAreaShowsTheClock) {
   EXPECT_TRUE(app->ShowMainForm);
   EXPECT_FALSE(Form1->ti->Active());
   EXPECT_EQ(Form1->Hide1->text(), "Hide");
+  Form1->show();
+  ProcessEvents();
+  EXPECT_TRUE(Form1->isVisible());
+
+  // The notification area starts later: the clock goes there, as it was stored.
+  area.Accept = true;
+  static_cast<TNotifyIconWindow*>(Form1->ti)->AreaAvailable();
+  ProcessEvents();
+  EXPECT_FALSE(Form1->isVisible());
+  EXPECT_TRUE(Form1->ti->Active());
+  EXPECT_EQ(Form1->Hide1->text(), "&Show");
 }
 
 }  // namespace
