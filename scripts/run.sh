@@ -6,7 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 bash scripts/deps.sh --desktop
-bash scripts/build.sh build -DVD_TESTS=OFF -DVD_BENCH=OFF
+cmake -S . -B build -G Ninja >/dev/null
+cmake --build build --target velvetdial -j "$(nproc)"
 exe="$root/build/app/velvetdial"
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
@@ -14,6 +15,9 @@ if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
 fi
 
 echo "No display found: running the clock under a virtual X server (Xvfb)."
+# The virtual screen gets a settings folder of its own, so your own settings stay untouched.
+export XDG_CONFIG_HOME="$root/build/virtual-config"
+mkdir -p "$XDG_CONFIG_HOME"
 disp=":$((90 + RANDOM % 100))"
 Xvfb "$disp" -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 &
 pids=($!)
@@ -29,6 +33,22 @@ clock=${pids[-1]}
 
 mkdir -p shots
 shot="$root/shots/velvetdial.png"
+
+# The first run asks for the terms of use. Nobody can click on a virtual screen, so after
+# saving a picture of them this answers "I Agree" (the default button) on your behalf.
+for _ in $(seq 50); do
+  about=$(xdotool search --onlyvisible --name '^About$' 2>/dev/null | head -n1 || true)
+  [ -n "$about" ] && break
+  xdotool search --onlyvisible --name '^VelvetDial$' >/dev/null 2>&1 && break
+  sleep 0.1
+done
+if [ -n "${about:-}" ]; then
+  sleep 0.5
+  import -window root "$root/shots/terms.png" 2>/dev/null || true
+  echo "First run: the terms of use are on the virtual screen (shots/terms.png); agreeing to them for this virtual run."
+  eval "$(xdotool getwindowgeometry --shell "$about")"
+  xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) key Return
+fi
 echo "Screenshots of the virtual screen every 3 seconds: $shot (Ctrl+C ends)"
 while kill -0 "$clock" 2>/dev/null; do
   sleep 3
