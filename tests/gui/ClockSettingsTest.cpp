@@ -318,6 +318,10 @@ TEST_F(SettingsTest, AutostartThatCannotBeWrittenSaysSo) {
   std::ofstream(home.Path() + "/autostart") << "not a folder";
   form.SetAutoStart(true);
   EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Error setting registry data"});
+  // Whether an entry exists cannot be told either: said once, answered as no entry.
+  EXPECT_FALSE(form.IsAutoStart());
+  EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"Error setting registry data",
+                                                        "Error accessing registry"}));
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 // Seams shared by the gui tests: a temporary per-user config folder, a fixed clock,
 // answered message boxes and modal dialogs, and a notification area that records requests.
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,6 +12,7 @@
 #include <QEvent>
 #include <gtest/gtest.h>
 
+#include "../core/TempConfigHome.h"
 #include "platform/DateTime.h"
 #include "platform/MessageBox.h"
 #include "platform/ModalRun.h"
@@ -21,24 +21,6 @@
 #include "settings/SettingsStore.h"
 
 namespace vd::test {
-
-/// A fresh XDG_CONFIG_HOME for one test, removed afterwards.
-class TempConfigHome {
- public:
-  TempConfigHome() {
-    char pattern[] = "/tmp/vd-gui-XXXXXX";
-    FPath = mkdtemp(pattern);
-    setenv("XDG_CONFIG_HOME", FPath.c_str(), 1);
-  }
-  ~TempConfigHome() {
-    std::error_code ec;
-    std::filesystem::remove_all(FPath, ec);
-  }
-  const std::string& Path() const { return FPath; }
-
- private:
-  std::string FPath;
-};
 
 /// Records every message box and answers OK.
 class MessageRecorder {
