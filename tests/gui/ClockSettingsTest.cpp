@@ -318,7 +318,15 @@ TEST_F(SettingsTest, AutostartThatCannotBeWrittenSaysSo) {
   std::ofstream(home.Path() + "/autostart") << "not a folder";
   form.SetAutoStart(true);
   EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Error setting registry data"});
-  // Whether an entry exists cannot be told either: said once, answered as no entry.
+  // No autostart folder at all: no entry, nothing to say.
+  EXPECT_FALSE(form.IsAutoStart());
+  EXPECT_EQ(messages.Texts().size(), 1u);
+
+  // An entry that cannot be looked at (a link to itself): said, answered as no entry.
+  std::filesystem::remove(home.Path() + "/autostart");
+  std::filesystem::create_directory(home.Path() + "/autostart");
+  std::filesystem::create_symlink("VelvetDial.desktop",
+                                  home.Path() + "/autostart/VelvetDial.desktop");
   EXPECT_FALSE(form.IsAutoStart());
   EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"Error setting registry data",
                                                         "Error accessing registry"}));
