@@ -103,6 +103,15 @@ print(struct.unpack('<i', bytes.fromhex(sys.argv[1]))[0])
 PY
 }
 
+# The window's whole-window opacity property is about value/255 of the full scale.
+expect_opacity() {
+  local opacity expected
+  opacity=$(xprop -id "$1" _NET_WM_WINDOW_OPACITY | awk '{print $3}')
+  expected=$(( 0xFFFFFFFF * $2 / 255 ))
+  [ $(( opacity - expected )) -le 1 ] && [ $(( expected - opacity )) -le 1 ] ||
+    fail "opacity $opacity, expected about $expected ($2 of 255)"
+}
+
 start_clock() {
   "$@" "$EXE" >"$WORK/clock.log" 2>&1 &
   CLOCK_PID=$!

@@ -26,10 +26,7 @@ type=$(xprop -id "$win" _NET_WM_WINDOW_TYPE)
 echo "$type" | grep -q _NET_WM_WINDOW_TYPE_UTILITY || fail "would get a taskbar entry: $type"
 pass "no taskbar entry (utility window)"
 
-opacity=$(xprop -id "$win" _NET_WM_WINDOW_OPACITY | awk '{print $3}')
-expected=$(( 0xFFFFFFFF * 128 / 255 ))
-[ $(( opacity - expected )) -le 1 ] && [ $(( expected - opacity )) -le 1 ] ||
-  fail "opacity $opacity, expected about $expected"
+expect_opacity "$win" 128
 pass "opacity 128 of 255"
 
 eval "$(xdotool getwindowgeometry --shell "$win")"

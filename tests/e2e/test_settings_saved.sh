@@ -25,10 +25,7 @@ win=$(wait_for_clock_window)
 eval "$(xdotool getwindowgeometry --shell "$win")"
 [ "$X" -eq 321 ] && [ "$Y" -eq 123 ] || fail "window at $X,$Y instead of 321,123"
 pass "placed at the stored position"
-opacity=$(xprop -id "$win" _NET_WM_WINDOW_OPACITY | awk '{print $3}')
-expected=$(( 0xFFFFFFFF * 200 / 255 ))
-[ $(( opacity - expected )) -le 1 ] && [ $(( expected - opacity )) -le 1 ] ||
-  fail "opacity $opacity, expected about $expected"
+expect_opacity "$win" 200
 pass "stored opacity applied"
 
 stop_clock TERM

@@ -4,6 +4,7 @@
 // answered message boxes and modal dialogs, and a notification area that records requests.
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -66,19 +67,32 @@ class FixedClock {
   TDateTime Value;
 };
 
-/// A notification area that records requests and can refuse them.
+/// A notification area that records requests and refuses the messages it is told to.
 class FakeNotificationArea : public TNotificationArea {
  public:
   struct Request {
-    std::uint32_t Message;
-    TNotifyIconData Data;
+    std::uint32_t message;
+    TNotifyIconData data;
   };
+
   bool Shell_NotifyIcon(std::uint32_t message, const TNotifyIconData& data) override {
-    Requests.push_back({message, data});
-    return Accept;
+    requests.push_back({message, data});
+    return refused.count(message) == 0;
   }
-  bool Accept = true;
-  std::vector<Request> Requests;
+  void WaitForArea(TNotifyIconWindow* window) override { waiting.push_back(window); }
+  void ForgetWindow(TNotifyIconWindow* window) override { forgotten.push_back(window); }
+
+  std::vector<std::uint32_t> Messages() const {
+    std::vector<std::uint32_t> result;
+    for (const auto& r : requests) result.push_back(r.message);
+    return result;
+  }
+  std::string Tip(std::size_t request) const { return requests.at(request).data.szTip.data(); }
+
+  std::vector<Request> requests;
+  std::set<std::uint32_t> refused;
+  std::vector<TNotifyIconWindow*> waiting;
+  std::vector<TNotifyIconWindow*> forgotten;
 };
 
 /// A settings key holding the clock's designed values, as a first save would write them.

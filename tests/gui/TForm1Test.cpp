@@ -85,7 +85,7 @@ TEST_F(ClockTest, DesignedStateBeforeTheFirstTick) {
   EXPECT_EQ(f.ti->ToolTip(), "VelvetDial");
   EXPECT_EQ(f.ti->TaskIconID(), 0u);
   EXPECT_FALSE(f.ti->Active());
-  EXPECT_TRUE(area.Requests.empty());
+  EXPECT_TRUE(area.requests.empty());
 }
 
 TEST_F(ClockTest, MenuItemsInOrderWithCaptionsAndShortcuts) {
@@ -250,6 +250,8 @@ TEST_F(ClockTest, LeftDragMovesTheWindowAndAnyReleaseEndsIt) {
   EXPECT_FALSE(f.DragActive);
   f.Label1MouseMove({}, 50, 50);
   EXPECT_EQ(f.pos(), QPoint(117, 97));
+  // The left button is still held as far as the event system knows: let it go.
+  QTest::mouseRelease(f.Label1, Qt::LeftButton, {}, QPoint(1, 1));
 }
 
 TEST_F(ClockTest, HideToTheTrayAndBack) {
@@ -259,16 +261,16 @@ TEST_F(ClockTest, HideToTheTrayAndBack) {
   EXPECT_FALSE(f.isVisible());
   EXPECT_TRUE(f.ti->Active());
   EXPECT_EQ(f.Hide1->text(), "&Show");
-  ASSERT_EQ(area.Requests.size(), 1u);
-  EXPECT_EQ(area.Requests[0].Message, NIM_ADD);
+  ASSERT_EQ(area.requests.size(), 1u);
+  EXPECT_EQ(area.requests[0].message, NIM_ADD);
 
   // "Show" while hidden acts as a double click on the icon.
   f.Hide1->trigger();
   EXPECT_TRUE(f.isVisible());
   EXPECT_FALSE(f.ti->Active());
   EXPECT_EQ(f.Hide1->text(), "&Hide");
-  ASSERT_EQ(area.Requests.size(), 2u);
-  EXPECT_EQ(area.Requests[1].Message, NIM_DELETE);
+  ASSERT_EQ(area.requests.size(), 2u);
+  EXPECT_EQ(area.requests[1].message, NIM_DELETE);
 
   f.Hide1Click();
   f.tiDblClick(f.ti);
@@ -279,7 +281,7 @@ TEST_F(ClockTest, HideToTheTrayAndBack) {
 TEST_F(ClockTest, WithoutANotificationAreaHidingKeepsTheClockVisible) {
   TForm1& f = MakeForm();
   f.show();
-  area.Accept = false;
+  area.refused = {NIM_ADD};
   f.Hide1Click();
   EXPECT_TRUE(f.isVisible());
   EXPECT_FALSE(f.ti->Active());
@@ -525,7 +527,7 @@ TEST_F(StartUpTest, HiddenStartShowsOnlyTheIconAndDoesNotTick) {
     store.OpenKey(SettingsKey, false);
     store.WriteBool("Hidden", true);
   }
-  area.Requests.clear();
+  area.requests.clear();
   app->Adopt(new TForm1(&area));
   EXPECT_FALSE(app->ShowMainForm);
   EXPECT_TRUE(Form1->ti->Active());
@@ -548,7 +550,7 @@ TEST_F(StartUpTest, HiddenStartWithoutANotificationAreaShowsTheClock) {
     store.OpenKey(SettingsKey, false);
     store.WriteBool("Hidden", true);
   }
-  area.Accept = false;
+  area.refused = {NIM_ADD};
   app->Adopt(new TForm1(&area));
   EXPECT_TRUE(app->ShowMainForm);
   EXPECT_FALSE(Form1->ti->Active());
@@ -558,7 +560,7 @@ TEST_F(StartUpTest, HiddenStartWithoutANotificationAreaShowsTheClock) {
   EXPECT_TRUE(Form1->isVisible());
 
   // The notification area starts later: the clock goes there, as it was stored.
-  area.Accept = true;
+  area.refused.clear();
   static_cast<TNotifyIconWindow*>(Form1->ti)->AreaAvailable();
   ProcessEvents();
   EXPECT_FALSE(Form1->isVisible());

@@ -6,42 +6,17 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
 #include <QCursor>
 #include <QPixmap>
+#include <gtest/gtest.h>
 
+#include "GuiFixtures.h"
 #include "trayicon/TTaskIcon.h"
 
 namespace vd {
 namespace {
 
-// Records every request and answers as told.
-class FakeArea : public TNotificationArea {
- public:
-  struct Request {
-    std::uint32_t message;
-    TNotifyIconData data;
-  };
-
-  bool Shell_NotifyIcon(std::uint32_t message, const TNotifyIconData& data) override {
-    requests.push_back({message, data});
-    return refused.count(message) == 0;
-  }
-  void WaitForArea(TNotifyIconWindow* window) override { waiting.push_back(window); }
-  void ForgetWindow(TNotifyIconWindow* window) override { forgotten.push_back(window); }
-
-  std::vector<std::uint32_t> Messages() const {
-    std::vector<std::uint32_t> result;
-    for (const auto& r : requests) result.push_back(r.message);
-    return result;
-  }
-  std::string Tip(std::size_t request) const { return requests.at(request).data.szTip.data(); }
-
-  std::vector<Request> requests;
-  std::set<std::uint32_t> refused;
-  std::vector<TNotifyIconWindow*> waiting;
-  std::vector<TNotifyIconWindow*> forgotten;
-};
+using FakeArea = test::FakeNotificationArea;
 
 QIcon FilledIcon(Qt::GlobalColor colour, int size = 16) {
   QPixmap pixmap(size, size);
