@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/TRegistry.h"
+#include "platform/Utf8.h"
 #include "platform/XdgFolders.h"
 
 namespace vd {
@@ -27,39 +28,6 @@ std::string HomeFolder() {
   return {};
 }
 
-// Desktop files are UTF-8 by definition; a launcher refuses a file that is not.
-bool IsValidUtf8(const std::string& text) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    int follow = 0;
-    unsigned long code = 0;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    } else if (c >= 0xC2 && c <= 0xDF) {
-      follow = 1, code = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      follow = 2, code = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      follow = 3, code = c & 0x07;
-    } else {
-      return false;
-    }
-    if (i + follow >= text.size()) return false;
-    for (int k = 1; k <= follow; ++k) {
-      const auto cc = static_cast<unsigned char>(text[i + k]);
-      if ((cc & 0xC0) != 0x80) return false;
-      code = (code << 6) | (cc & 0x3F);
-    }
-    // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
-    if ((follow == 2 && code < 0x800) || (follow == 3 && code < 0x10000) || code > 0x10FFFF ||
-        (code >= 0xD800 && code <= 0xDFFF))
-      return false;
-    i += follow + 1;
-  }
-  return true;
-}
 
 std::string SystemError(const std::string& what, int err) {
   return what + ": " + std::strerror(err);
@@ -101,6 +69,7 @@ bool TAutoStartEntry::Exists() const {
 }
 
 void TAutoStartEntry::Write(const std::string& exePath) const {
+  // Desktop files are UTF-8 by definition; a launcher refuses a file that is not.
   if (exePath.empty() || !IsValidUtf8(exePath))
     throw ERegistryException("The program path cannot be written to " + FEntryPath +
                              ": it is empty or not UTF-8 text");

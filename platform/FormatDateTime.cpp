@@ -1,5 +1,7 @@
 #include "platform/FormatDateTime.h"
 
+#include "platform/Utf8.h"
+
 #include <cstddef>
 #include <utility>
 
@@ -36,29 +38,9 @@ bool StartsWithNoCase(std::string_view text, std::size_t pos, std::string_view p
 // Bytes of the character at `pos`: a well-formed UTF-8 sequence, or else one single byte,
 // so that text that is not UTF-8 still passes through byte for byte.
 std::size_t CharacterLength(std::string_view text, std::size_t pos) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(pos);
-  std::size_t length = 1;
-  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;   // overlong
-    if (lead == 0xED) high = 0x9F;  // surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;   // overlong
-    if (lead == 0xF4) high = 0x8F;  // beyond U+10FFFF
-  } else {
-    return 1;
-  }
-  if (text.size() - pos < length) return 1;
-  for (std::size_t i = 1; i < length; ++i) {
-    const unsigned char next = byte(pos + i);
-    if (next < (i == 1 ? low : 0x80) || next > (i == 1 ? high : 0xBF)) return 1;
-  }
-  return length;
+  std::size_t bad = 0;
+  const std::size_t length = Utf8SequenceAt(text, pos, bad);
+  return length ? length : 1;
 }
 
 // The text being built. It takes whole characters only and stops taking them at the cap.

@@ -1,18 +1,12 @@
 #include "platform/TFont.h"
 
+#include "platform/Utf8.h"
+
 namespace vd {
 
 void TFont::SetName(const std::string& name) {
   if (name.empty()) return;
-  // Cut to 31 characters without splitting a UTF-8 sequence.
-  std::size_t bytes = 0;
-  int chars = 0;
-  while (bytes < name.size() && chars < 31) {
-    ++bytes;
-    while (bytes < name.size() && (static_cast<unsigned char>(name[bytes]) & 0xC0) == 0x80) ++bytes;
-    ++chars;
-  }
-  Name = name.substr(0, bytes);
+  Name = Utf8FirstCharacters(name, 31);
 }
 
 QFont TFont::ToQFont() const {

@@ -1,5 +1,7 @@
 #include "platform/TReader.h"
 
+#include "platform/Utf8.h"
+
 #include <bit>
 #include <limits>
 
@@ -10,66 +12,10 @@ namespace {
 constexpr const char* kReadError = "Stream read error";
 constexpr const char* kInvalidValue = "Invalid property value";
 
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-// Length of the well-formed UTF-8 sequence at `s[i]`, or 0 when it is not one. On 0,
-// `bad` is the length of the maximal ill-formed part, replaced by one U+FFFD.
-std::size_t Utf8SequenceAt(const std::string& s, std::size_t i, std::size_t& bad) {
-  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char b = byte(i);
-  bad = 1;
-  if (b < 0x80) return 1;
-  std::size_t need = 0;
-  unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
-  if (b >= 0xC2 && b <= 0xDF) {
-    need = 1;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    need = 2;
-    if (b == 0xE0) lo = 0xA0;  // no overlong forms
-    if (b == 0xED) hi = 0x9F;  // no surrogates
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    need = 3;
-    if (b == 0xF0) lo = 0x90;
-    if (b == 0xF4) hi = 0x8F;  // nothing above U+10FFFF
-  } else {
-    return 0;
-  }
-  for (std::size_t k = 1; k <= need; ++k) {
-    if (i + k >= s.size()) return 0;
-    const unsigned char c = byte(i + k);
-    const bool ok = k == 1 ? (c >= lo && c <= hi) : (c >= 0x80 && c <= 0xBF);
-    if (!ok) return 0;
-    bad = k + 1;
-  }
-  return need + 1;
-}
 
-bool IsValidUtf8(const std::string& s) {
-  for (std::size_t i = 0, bad = 0; i < s.size();) {
-    const std::size_t n = Utf8SequenceAt(s, i, bad);
-    if (n == 0) return false;
-    i += n;
-  }
-  return true;
-}
 
 // Keeps well-formed UTF-8 and puts U+FFFD for every ill-formed part.
 std::string SanitizeUtf8(const std::string& s) {

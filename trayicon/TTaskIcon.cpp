@@ -1,5 +1,7 @@
 #include "trayicon/TTaskIcon.h"
 
+#include "platform/Utf8.h"
+
 #include <cstring>
 #include <string>
 
@@ -12,30 +14,6 @@ namespace {
 
 constexpr std::size_t kToolTipCharacters = 64;
 constexpr std::uint32_t kRecordSize = 88;
-
-bool IsContinuation(char c) {
-  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
-
-// The first `count` characters of UTF-8 text (a character is its lead byte and whatever
-// continuation bytes follow it).
-std::string FirstCharacters(const std::string& text, std::size_t count) {
-  std::size_t seen = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (IsContinuation(text[i])) continue;
-    if (seen == count) return text.substr(0, i);
-    ++seen;
-  }
-  return text;
-}
-
-// The longest prefix of whole characters that fits in `bytes` bytes.
-std::string FirstBytes(const std::string& text, std::size_t bytes) {
-  if (text.size() <= bytes) return text;
-  std::size_t end = bytes;
-  while (end > 0 && IsContinuation(text[end])) --end;
-  return text.substr(0, end);
-}
 
 }  // namespace
 
@@ -69,7 +47,7 @@ void TTaskIcon::SetIcon(const QIcon& icon) {
 }
 
 void TTaskIcon::SetToolTip(const std::string& tip) {
-  std::string cut = FirstCharacters(tip, kToolTipCharacters);
+  std::string cut = Utf8FirstCharacters(tip, kToolTipCharacters);
   if (cut == FToolTip) return;
   FToolTip = std::move(cut);
   if (FActive) ModifyIcon();
@@ -115,7 +93,7 @@ TNotifyIconData TTaskIcon::FillIconData() const {
   data.hIcon = FIcon;
   // 64 bytes hold 63 and the terminator: a tip too long is cut rather than refused, so a
   // long tip never costs the icon its place in the area.
-  const std::string tip = FirstBytes(FToolTip, data.szTip.size() - 1);
+  const std::string tip = Utf8FirstBytes(FToolTip, data.szTip.size() - 1);
   std::memcpy(data.szTip.data(), tip.data(), tip.size());
   data.szTip[tip.size()] = '\0';
   return data;

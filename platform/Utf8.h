@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace vd {
+
+/// Length of the well-formed UTF-8 sequence at `text[pos]`, or 0 when none starts there;
+/// then `bad` is the length of the maximal ill-formed part (one U+FFFD replaces it).
+std::size_t Utf8SequenceAt(std::string_view text, std::size_t pos, std::size_t& bad);
+/// Whether the text is well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
+bool IsValidUtf8(std::string_view text);
+/// Appends the code point as UTF-8.
+void AppendUtf8(std::string& out, char32_t codePoint);
+/// The first `count` characters: a character is a lead byte with the continuation bytes after it.
+std::string Utf8FirstCharacters(std::string_view text, std::size_t count);
+/// The longest run of whole characters from the start that fits in `bytes` bytes.
+std::string Utf8FirstBytes(std::string_view text, std::size_t bytes);
+
+}  // namespace vd

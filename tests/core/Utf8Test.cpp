@@ -1,0 +1,48 @@
+#include <gtest/gtest.h>
+
+#include "platform/Utf8.h"
+
+namespace vd {
+namespace {
+
+struct Utf8Case {
+  const char* text;
+  bool valid;
+};
+
+// Valid text, and the ill-formed kinds that must not pass as UTF-8.
+const Utf8Case kCases[] = {
+    {"", true},
+    {"Caf\xC3\xA9", true},
+    {"\xE2\x82\xAC 5", true},
+    {"\xF0\x9F\x95\x90", true},
+    {"Caf\xE9", false},              // a Windows-1252 byte
+    {"\xC0\xAF", false},             // overlong
+    {"\xED\xA0\x80", false},         // a surrogate
+    {"\xF4\x90\x80\x80", false},     // past U+10FFFF
+    {"\xE2\x82", false},             // cut short
+    {"\x80", false},                 // a lone continuation byte
+};
+
+TEST(Utf8, TellsWellFormedFromIllFormed) {
+  for (const Utf8Case& c : kCases) EXPECT_EQ(IsValidUtf8(c.text), c.valid) << c.text;
+}
+
+TEST(Utf8, CutsOnlyBetweenCharacters) {
+  const std::string text = "a\xC3\xA9\xE2\x82\xAC" "b";  // a é € b
+  EXPECT_EQ(Utf8FirstCharacters(text, 2), "a\xC3\xA9");
+  EXPECT_EQ(Utf8FirstCharacters(text, 9), text);
+  EXPECT_EQ(Utf8FirstBytes(text, 4), "a\xC3\xA9");  // the euro sign does not fit
+  EXPECT_EQ(Utf8FirstBytes(text, 6), "a\xC3\xA9\xE2\x82\xAC");
+  EXPECT_EQ(Utf8FirstBytes(text, 0), "");
+}
+
+TEST(Utf8, AppendsEveryRangeOfCodePoints) {
+  std::string out;
+  for (char32_t cp : {U'A', U'\u00E9', U'\u20AC', U'\U0001F550'}) AppendUtf8(out, cp);
+  EXPECT_EQ(out, "A\xC3\xA9\xE2\x82\xAC\xF0\x9F\x95\x90");
+  EXPECT_TRUE(IsValidUtf8(out));
+}
+
+}  // namespace
+}  // namespace vd
