@@ -6,6 +6,7 @@
 #include "platform/LocaleFormatSettings.h"
 #include "platform/ShutdownSignals.h"
 #include "platform/TApplication.h"
+#include "settings/SettingsStore.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -17,10 +18,14 @@ int main(int argc, char** argv) {
   vd::Application = &application;
 
   // A logout, SIGTERM, SIGINT or SIGHUP closes the clock as "Exit" does, so nothing is lost.
-  vd::TShutdownSignals shutdown([&application] {
-    if (vd::Form1) vd::Form1->Close();
-    if (!application.Terminated()) application.Terminate();
-  });
+  vd::TShutdownSignals shutdown(
+      [&application] {
+        if (vd::Form1) vd::Form1->Close();
+        if (!application.Terminated()) application.Terminate();
+      },
+      [] {
+        if (vd::Form1 && !vd::TermsNotAccepted) vd::Form1->SaveSettings();
+      });
 
   const int result = vd::RunVelvetDial(application, vd::SystemVersion());
   vd::Application = nullptr;

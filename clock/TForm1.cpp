@@ -149,16 +149,22 @@ void TForm1::FormCreate() {
   NextSave = Now() + AutoSaveInterval;
 }
 
-void TForm1::FormShow() {
-  if (FShowHandlerCleared) return;
-  // The window type keeps the clock off the taskbar; the handler runs at the first showing only.
-  FShowHandlerCleared = true;
-  // The rest may close the window or open a message box: not from inside the show itself.
-  QMetaObject::invokeMethod(this, &TForm1::FirstShow, Qt::QueuedConnection);
+void TForm1::setVisible(bool visible) {
+  // The first showing's checks run before the window is mapped, so a refusal never shows
+  // the clock, not even for a moment.
+  if (visible && !FShowHandlerCleared) {
+    FormShow();
+    if (FShowingRefused) return;
+  }
+  TForm::setVisible(visible);
 }
 
-void TForm1::FirstShow() {
+void TForm1::FormShow() {
+  // Runs at the first showing only; the window type keeps the clock off the taskbar.
+  if (FShowHandlerCleared) return;
+  FShowHandlerCleared = true;
   if (TermsNotAccepted) {
+    FShowingRefused = true;
     Close();
     return;
   }
@@ -170,6 +176,7 @@ void TForm1::FirstShow() {
       "A high color or true color mode is required to run this program.\r\n"
       "Please use your display control panel to change your color settings.",
       "ERROR", MB_ICONERROR);
+  FShowingRefused = true;
   Close();
 }
 
@@ -180,15 +187,6 @@ void TForm1::FormClose(TCloseAction&) {
 // ---- the tick ------------------------------------------------------------------------------
 
 void TForm1::tmrTimer() {
-  // A message box opened inside a tick (a failed save) lets further ticks arrive;
-  // they must not start another save or message before this tick has finished.
-  if (FInTick) return;
-  FInTick = true;
-  struct Reset {
-    bool& flag;
-    ~Reset() { flag = false; }
-  } reset{FInTick};
-
   const std::string text = FormatDateTime(TimeFormatText, Now());
   const bool changed = text != Label1->Caption();
   Label1->SetCaption(text);
@@ -199,8 +197,14 @@ void TForm1::tmrTimer() {
 
   if (fmAlarms) fmAlarms->CheckAlarms();
 
+  // A failed save shows a message box, and ticks go on arriving while it is open: the clock
+  // and the alarms keep running in them, but none starts a second save (and message)
+  // before the first has returned.
+  if (FSaving) return;
   if (NextSave <= Now()) {
+    FSaving = true;
     SaveSettings();
+    FSaving = false;
     NextSave = Now() + AutoSaveInterval;
   }
 }

@@ -60,6 +60,8 @@ class TForm1 : public TForm {
   TColor TransparentColorValue() const { return FTransparentColorValue; }
   void SetTransparentColorValue(TColor color);
   void SetShadowVisible(bool visible);
+  /// Showing runs the first-showing checks before the window is mapped.
+  void setVisible(bool visible) override;
   /// The region of the window that the colour key leaves visible (empty when off).
   QRegion ColorKeyMask() const;
 
@@ -111,16 +113,16 @@ class TForm1 : public TForm {
   void CreateMenu();
   void ScheduleColorKey();
   void UpdateColorKey();
-  void FirstShow();
 
   int FAlphaBlendValue = 128;
   TColor FColor = clBlack;
   bool FTransparentColor = true;
   TColor FTransparentColorValue = clBlack;
   bool FShowHandlerCleared = false;
+  bool FShowingRefused = false;
   // A hidden start found no notification area: the clock went to the tray once one appears.
   bool FHideWhenAreaAppears = false;
-  bool FInTick = false;
+  bool FSaving = false;
   bool FColorKeyPending = false;
   int FWheelRemainder = 0;
 };

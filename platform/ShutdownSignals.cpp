@@ -1,5 +1,6 @@
 #include "platform/ShutdownSignals.h"
 
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
@@ -16,14 +17,19 @@ namespace {
 int gSignalPipe[2] = {-1, -1};
 
 void OnSignal(int) {
+  const int savedErrno = errno;  // the interrupted code may be about to read it
   const char byte = 1;
   [[maybe_unused]] ssize_t n = ::write(gSignalPipe[1], &byte, 1);
+  errno = savedErrno;
 }
 
 }  // namespace
 
-TShutdownSignals::TShutdownSignals(std::function<void()> onShutdown, QObject* parent)
-    : QObject(parent), FOnShutdown(std::move(onShutdown)) {
+TShutdownSignals::TShutdownSignals(std::function<void()> onShutdown,
+                                   std::function<void()> onSaveRequest, QObject* parent)
+    : QObject(parent),
+      FOnShutdown(std::move(onShutdown)),
+      FOnSaveRequest(std::move(onSaveRequest)) {
   if (gSignalPipe[0] < 0 && ::pipe2(gSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
   FNotifier = new QSocketNotifier(gSignalPipe[0], QSocketNotifier::Read, this);
   connect(FNotifier, &QSocketNotifier::activated, this, [this] {
@@ -38,9 +44,12 @@ TShutdownSignals::TShutdownSignals(std::function<void()> onShutdown, QObject* pa
   action.sa_flags = SA_RESTART;
   for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &action, nullptr);
 
-  // A logout through the session manager asks the program to keep its data first.
+  // The session manager asks the program to keep its data before a logout (which the user
+  // may still cancel) and at checkpoints: save, but do not end here.
   if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-    connect(app, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { Deliver(); });
+    connect(app, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) {
+      if (FOnSaveRequest) FOnSaveRequest();
+    });
   }
 }
 
@@ -52,8 +61,12 @@ TShutdownSignals::~TShutdownSignals() {
 }
 
 void TShutdownSignals::Deliver() {
-  // A second signal while the first close is still running must not close twice.
-  if (FDelivered) return;
+  // A second signal while the first close still runs (say, waiting in a message box that
+  // nobody will answer at logout) ends the program without closing twice.
+  if (FDelivered) {
+    QCoreApplication::exit(0);
+    return;
+  }
   FDelivered = true;
   if (FOnShutdown) FOnShutdown();
 }

@@ -8,19 +8,22 @@ class QSocketNotifier;
 
 namespace vd {
 
-/// Turns SIGTERM, SIGINT and SIGHUP, and the end of the desktop session, into one call on
-/// the gui thread, so the program can close as its "Exit" command would and keep its data.
+/// Turns SIGTERM, SIGINT and SIGHUP into a call on the gui thread, so the program can close
+/// as its "Exit" command would and keep its data; and the session manager's request to keep
+/// data (before a logout, which may still be cancelled) into another.
 class TShutdownSignals : public QObject {
   Q_OBJECT
 
  public:
-  explicit TShutdownSignals(std::function<void()> onShutdown, QObject* parent = nullptr);
+  TShutdownSignals(std::function<void()> onShutdown, std::function<void()> onSaveRequest,
+                   QObject* parent = nullptr);
   ~TShutdownSignals() override;
 
  private:
   void Deliver();
 
   std::function<void()> FOnShutdown;
+  std::function<void()> FOnSaveRequest;
   QSocketNotifier* FNotifier = nullptr;
   bool FDelivered = false;
 };

@@ -216,6 +216,7 @@ TEST_F(SettingsTest, HiddenStartPutsTheIconUpAndKeepsTheClockHidden) {
 }
 
 TEST_F(SettingsTest, SaveThenLoadGivesTheSameClock) {
+  WriteDesignedSettings();
   {
     TForm1 first(&area);
     first.move(77, -5);

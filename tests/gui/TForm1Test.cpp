@@ -10,6 +10,7 @@
 #include <QWheelEvent>
 
 #include "GuiFixtures.h"
+#include "alarms/AlarmRules.h"
 #include "alarms/TfmAlarms.h"
 #include "alarms/TfmEditAlarm.h"
 #include "settings/TfmSettings.h"
@@ -160,24 +161,34 @@ TEST_F(ClockTest, AutomaticSaveEveryTwoMinutesFollowsTheWallClock) {
   EXPECT_DOUBLE_EQ(f.NextSave, next);
 }
 
-TEST_F(ClockTest, TickInsideAnUnfinishedTickDoesNothing) {
+TEST_F(ClockTest, TicksDuringAFailedSavesMessageKeepTheClockAndAlarmsButSaveOnce) {
   TForm1& f = MakeForm();
+  TfmAlarms alarms;
+  fmAlarms = &alarms;
   clock.Value = kMarch5 + 1.0;  // the tick will save
   SettingsStore = std::make_unique<TRegistry>("/proc/no-such-dir/registry.db");
-  int nested = 0;
+  Talarm* alarm = NewAlarm(alarms.FAlarms.get());
+  alarm->FReminder = "due while the message is open";
+  std::vector<std::string> captions;
   SetMessageBoxHook([&](const TMessageBoxRequest& r) {
     messages.Boxes.push_back(r);
-    // Further ticks arrive while the message is open.
-    ++nested;
+    // Ticks arrive while the message is open; a minute later the alarm is due.
+    clock.Value += 1.0 / 1440 + 5.0 / 86400;
+    alarm->FWhen = clock.Value;
     f.tmrTimer();
+    captions.push_back(f.Label1->Caption());
     f.tmrTimer();
     return IDOK;
   });
   f.tmrTimer();
-  EXPECT_EQ(nested, 1);
   EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Error writing config to the registry"});
+  ASSERT_EQ(captions.size(), 1u);
+  EXPECT_EQ(captions[0], FormatDateTime("hh:mm:ss", clock.Value));
+  EXPECT_TRUE(alarm->FFiring);
   // A failed save still moves NextSave on.
   EXPECT_DOUBLE_EQ(f.NextSave, clock.Value + 2.0 / 1440);
+  StopFiring(alarm, true);
+  fmAlarms = nullptr;
 }
 
 struct WheelCase {
@@ -386,6 +397,17 @@ TEST(StartUp, RefusedSystemRunsNothing) {
   EXPECT_EQ(messages.Boxes.size(), 1u);
 }
 
+// Counts the times a window is really shown.
+class ShowCounter : public QObject {
+ public:
+  explicit ShowCounter(QWidget* window) { window->installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Show) ++Shows;
+    return false;
+  }
+  int Shows = 0;
+};
+
 class StartUpTest : public ClockTest {
  protected:
   void SetUp() override {
@@ -428,8 +450,9 @@ TEST_F(StartUpTest, FirstShowingStartsTheTimerOnce) {
 TEST_F(StartUpTest, LowColourDepthShowsTheMessageSavesAndEnds) {
   CreateForms(*app);
   Form1->ColorDepth = [] { return 8; };
-  Form1->show();
-  ProcessEvents();
+  ShowCounter shown(Form1);
+  EXPECT_EQ(app->Run(), 0);
+  EXPECT_EQ(shown.Shows, 0);
   ASSERT_EQ(messages.Boxes.size(), 1u);
   EXPECT_EQ(messages.Boxes[0].Text,
             "A high color or true color mode is required to run this program.\r\n"
@@ -476,8 +499,10 @@ TEST_F(StartUpTest, FirstRunRefusedEndsWithoutSavingAndKeepsTheAutostartEntry) {
   EXPECT_TRUE(TermsNotAccepted);
   // Closing during creation only hid the clock: the program goes on to its first showing.
   EXPECT_FALSE(app->Terminated());
-  app->Run();  // the first showing closes the clock at once
+  ShowCounter shown(Form1);
+  EXPECT_EQ(app->Run(), 0);  // the first showing closes the clock instead
   EXPECT_TRUE(app->Terminated());
+  EXPECT_EQ(shown.Shows, 0);
   EXPECT_FALSE(Form1->tmr->isActive());
   TRegistry probe;
   EXPECT_FALSE(probe.KeyExists(SettingsKey));
