@@ -10,4 +10,8 @@ TfmEditAlarm::TfmEditAlarm() {
   resize(322, 321);
 }
 
+TfmEditAlarm::~TfmEditAlarm() {
+  if (fmEditAlarm == this) fmEditAlarm = nullptr;
+}
+
 }  // namespace vd

@@ -10,6 +10,7 @@ class TfmEditAlarm : public TForm {
 
  public:
   TfmEditAlarm();
+  ~TfmEditAlarm() override;
 };
 
 extern TfmEditAlarm* fmEditAlarm;

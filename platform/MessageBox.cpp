@@ -1,6 +1,5 @@
 #include "platform/MessageBox.h"
 
-#include <QApplication>
 #include <QMessageBox>
 #include <QString>
 
@@ -19,7 +18,8 @@ void SetMessageBoxHook(TMessageBoxHook hook) { Hook() = std::move(hook); }
 
 int MessageBox(const std::string& text, const std::string& caption, unsigned flags) {
   if (Hook()) return Hook()({text, caption, flags});
-  QMessageBox box(QApplication::activeWindow());
+  // No parent: a window that closes itself (a reminder) must not take the box with it.
+  QMessageBox box;
   box.setWindowTitle(QString::fromStdString(caption));
   box.setText(QString::fromStdString(text));
   box.setIcon((flags & MB_ICONERROR) ? QMessageBox::Critical : QMessageBox::NoIcon);

@@ -1,5 +1,7 @@
 #include "platform/TFont.h"
 
+#include <algorithm>
+
 #include "platform/Utf8.h"
 
 namespace vd {
@@ -11,8 +13,9 @@ void TFont::SetName(const std::string& name) {
 
 QFont TFont::ToQFont() const {
   QFont font(QString::fromStdString(Name));
-  // Sizes of 0 or below are not drawable; the stored value is kept apart from this.
-  font.setPointSize(Size > 0 ? Size : 1);
+  // The stored size is kept as it is; what is drawn stays between 1 and MaxDrawnSize points,
+  // so a damaged value cannot make a window (and its colour key) of thousands of pixels.
+  font.setPointSize(std::clamp(Size, 1, MaxDrawnSize));
   font.setBold(Style & fsBold);
   font.setItalic(Style & fsItalic);
   font.setUnderline(Style & fsUnderline);

@@ -18,6 +18,9 @@ inline constexpr std::uint8_t fsStrikeOut = 8;
 /// A text font as the program keeps it: the requested face name (not the one fontconfig
 /// substitutes), the size in points, the colour and the style bits.
 struct TFont {
+  /// The largest size drawn, in points (a clock of about 670-pixel digits).
+  static constexpr int MaxDrawnSize = 500;
+
   std::string Name = "Verdana";
   int Size = 16;
   TColor Color = clBlack;

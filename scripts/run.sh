@@ -18,12 +18,14 @@ echo "No display found: running the clock under a virtual X server (Xvfb)."
 # The virtual screen gets a settings folder of its own, so your own settings stay untouched.
 export XDG_CONFIG_HOME="$root/build/virtual-config"
 mkdir -p "$XDG_CONFIG_HOME"
-disp=":$((90 + RANDOM % 100))"
-Xvfb "$disp" -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+displayfile=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$displayfile" >/dev/null 2>&1 &
 pids=($!)
-cleanup() { kill "${pids[@]}" 2>/dev/null || true; }
+cleanup() { kill "${pids[@]}" 2>/dev/null || true; rm -f "$displayfile"; }
 trap cleanup EXIT INT TERM
-export DISPLAY="$disp"
+for _ in $(seq 100); do [ -s "$displayfile" ] && break; sleep 0.1; done
+export DISPLAY=":$(head -n1 "$displayfile")"
+echo "The virtual screen is DISPLAY=$DISPLAY."
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 hsetroot -solid '#3a6ea5' >/dev/null 2>&1 || true
 picom --backend xrender >/dev/null 2>&1 & pids+=($!)

@@ -10,4 +10,8 @@ TfmSettings::TfmSettings() : TForm(nullptr, Qt::Tool) {
   setFixedSize(250, 328);
 }
 
+TfmSettings::~TfmSettings() {
+  if (fmSettings == this) fmSettings = nullptr;
+}
+
 }  // namespace vd

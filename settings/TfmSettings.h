@@ -10,6 +10,7 @@ class TfmSettings : public TForm {
 
  public:
   TfmSettings();
+  ~TfmSettings() override;
 };
 
 extern TfmSettings* fmSettings;

@@ -29,23 +29,22 @@ wait_until() {
   return 1
 }
 
+# An X server of this test's own: Xvfb picks a free display and names it (-displayfd).
 start_x() {
-  local n
-  for n in $(seq 120 220); do
-    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -noreset >"$WORK/xvfb.log" 2>&1 &
-    PIDS+=($!)
-    export DISPLAY=":$n"
-    wait_until 50 xdpyinfo && return 0
-    kill "${PIDS[-1]}" 2>/dev/null || true
-  done
-  fail "no X server could be started"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$WORK/display" \
+    >"$WORK/xvfb.log" 2>&1 &
+  XVFB_PID=$!
+  PIDS+=("$XVFB_PID")
+  wait_until 100 test -s "$WORK/display" || { cat "$WORK/xvfb.log" >&2; fail "Xvfb did not start"; }
+  export DISPLAY=":$(head -n1 "$WORK/display")"
+  wait_until 50 xdpyinfo || fail "Xvfb on $DISPLAY does not answer"
 }
 
 start_tray() {
   trayer --edge top --align right --widthtype pixel --width 100 --height 24 \
     --transparent false --SetDockType true >"$WORK/trayer.log" 2>&1 &
-  PIDS+=($!)
+  TRAYER_PID=$!
+  PIDS+=("$TRAYER_PID")
   wait_until 50 sh -c 'xprop -root _NET_SUPPORTED >/dev/null; xdotool search --class trayer' ||
     fail "trayer did not start"
   sleep 0.5

@@ -46,7 +46,7 @@ stop_clock TERM
 pass "the hidden state is saved"
 
 # No notification area: hiding would strand the clock, so it stays.
-kill "${PIDS[1]}"  # trayer
+kill "$TRAYER_PID"
 wait_until 50 sh -c '! xdotool search --class trayer | grep -q .'
 store_dword Hidden 0
 start_clock
