@@ -17,6 +17,7 @@
 #include "platform/FormatDateTime.h"
 #include "platform/MessageBox.h"
 #include "platform/TApplication.h"
+#include "platform/X11WindowState.h"
 #include "settings/ClockValues.h"
 #include "settings/SettingsStore.h"
 #include "settings/TfmSettings.h"
@@ -156,6 +157,7 @@ void TForm1::setVisible(bool visible) {
     FormShow();
     if (FShowingRefused) return;
   }
+  if (visible && !isVisible()) KeepOffTaskbar(this);
   TForm::setVisible(visible);
 }
 

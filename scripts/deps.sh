@@ -7,7 +7,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
-  libsqlite3-dev sqlite3
+  libsqlite3-dev sqlite3 libxcb1-dev
   googletest libgtest-dev libbenchmark-dev
   fonts-dejavu-core
 )

@@ -23,8 +23,10 @@ echo "$hints" | grep -Eq '= 0x[0-9a-f]*[2367abef], 0x[0-9a-f]+, 0x0,' || fail "h
 pass "frameless"
 
 type=$(xprop -id "$win" _NET_WM_WINDOW_TYPE)
-echo "$type" | grep -q _NET_WM_WINDOW_TYPE_UTILITY || fail "would get a taskbar entry: $type"
-pass "no taskbar entry (utility window)"
+echo "$type" | grep -q _NET_WM_WINDOW_TYPE_UTILITY || fail "not a utility window: $type"
+echo "$state" | grep -q _NET_WM_STATE_SKIP_TASKBAR || fail "would get a taskbar entry: $state"
+echo "$state" | grep -q _NET_WM_STATE_SKIP_PAGER || fail "would show in the pager: $state"
+pass "no taskbar entry (a utility window that skips the taskbar and pager)"
 
 expect_opacity "$win" 128
 pass "opacity 128 of 255"

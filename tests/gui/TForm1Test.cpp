@@ -75,12 +75,14 @@ TEST_F(ClockTest, DesignedStateBeforeTheFirstTick) {
     EXPECT_EQ(label->Font().Size, 16);
     EXPECT_EQ(label->Font().Style, fsBold | fsItalic);
     // A font must really resolve, or the clock paints boxes.
-    EXPECT_FALSE(QFontInfo(label->font()).family().isEmpty());
+    EXPECT_TRUE(QFontMetrics(label->font()).inFontUcs4(U'0'));
+    EXPECT_TRUE(QFontMetrics(label->font()).inFontUcs4(U':'));
   }
   EXPECT_EQ(f.Label1->Font().Color, clNavy);
   EXPECT_EQ(f.lblShadow->Font().Color, clSilver);
   EXPECT_EQ(f.lblShadow->pos(), QPoint(2, 2));
   EXPECT_EQ(f.Label1->pos(), QPoint(0, 0));
+  EXPECT_EQ(f.size(), QSize(172, 34));
   EXPECT_EQ(f.tmr->interval(), 250);
   EXPECT_FALSE(f.tmr->isActive());
   EXPECT_EQ(f.ti->ToolTip(), "VelvetDial");
@@ -306,9 +308,12 @@ TEST_F(ClockTest, TrayClicksOpenTheMenuAtThePointer) {
   f.tiRightClick(f.ti, Qt::RightButton, Qt::NoModifier, 300, 200);
   EXPECT_EQ(shown.count(), 1);
   EXPECT_TRUE(f.pm->isVisible());
+  EXPECT_EQ(f.pm->pos(), QPoint(300, 200));
   f.pm->hide();
+  QCursor::setPos(410, 220);
   f.tiClick(f.ti);
   EXPECT_EQ(shown.count(), 2);
+  EXPECT_EQ(f.pm->pos(), QCursor::pos());
   f.pm->hide();
 }
 
@@ -342,7 +347,8 @@ TEST_F(ClockTest, DoubleClickAndMenuOpenTheirWindows) {
   Application = &app;
   CreateForms(app);
   ASSERT_NE(fmAlarms, nullptr);
-  Form1->Label1DblClick();
+  Form1->show();
+  QTest::mouseDClick(Form1->Label1, Qt::LeftButton, {}, QPoint(5, 5));
   EXPECT_TRUE(Form1 && fmSettings && fmSettings->isVisible());
   fmSettings->hide();
   Form1->Setup1->trigger();

@@ -1,0 +1,12 @@
+#pragma once
+
+class QWidget;
+
+namespace vd {
+
+/// Asks the desktop to keep the window off the taskbar and the pager. Call it before each
+/// showing: a window manager drops the window's states when the window is hidden.
+/// Does nothing off X11 (offscreen, or a native Wayland session).
+void KeepOffTaskbar(QWidget* window);
+
+}  // namespace vd
