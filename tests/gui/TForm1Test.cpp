@@ -348,7 +348,10 @@ TEST_F(ClockTest, DoubleClickAndMenuOpenTheirWindows) {
   CreateForms(app);
   ASSERT_NE(fmAlarms, nullptr);
   Form1->show();
-  QTest::mouseDClick(Form1->Label1, Qt::LeftButton, {}, QPoint(5, 5));
+  // The label's own double-click event (QTest's would leave a button held for later tests).
+  QMouseEvent dblClick(QEvent::MouseButtonDblClick, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
+                       Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(Form1->Label1, &dblClick);
   EXPECT_TRUE(Form1 && fmSettings && fmSettings->isVisible());
   fmSettings->hide();
   Form1->Setup1->trigger();
