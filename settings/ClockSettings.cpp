@@ -86,7 +86,8 @@ void TForm1::SaveSettings() {
     SettingsStore->WriteBool("Background", !TransparentColor());
     SettingsStore->WriteBool("Shadow", lblShadow->isVisibleTo(this));
     SettingsStore->WriteInteger("ShadowColor", static_cast<int>(lblShadow->Font().Color));
-    SettingsStore->WriteBool("Hidden", !isVisible());
+    // A clock waiting for a notification area to hide into is still meant to start hidden.
+    SettingsStore->WriteBool("Hidden", !isVisible() || FHideWhenAreaAppears);
     SettingsStore->WriteInteger("ShadowDepth", ShadowDepthValue);
     SettingsStore->CloseKey();
     if (fmAlarms && fmAlarms->FAlarms) SaveAlarms(fmAlarms->FAlarms.get());

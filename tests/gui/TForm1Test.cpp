@@ -592,6 +592,13 @@ TEST_F(StartUpTest, HiddenStartWithoutANotificationAreaShowsTheClock) {
   Form1->show();
   ProcessEvents();
   EXPECT_TRUE(Form1->isVisible());
+  // Saved meanwhile, the clock keeps its wish to start hidden.
+  Form1->SaveSettings();
+  {
+    TRegistry probe;
+    probe.OpenKey(SettingsKey, false);
+    EXPECT_TRUE(probe.ReadBool("Hidden"));
+  }
 
   // The notification area starts later: the clock goes there, as it was stored.
   area.refused.clear();
