@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "platform/TRegistry.h"
 #include "platform/Utf8.h"
@@ -31,6 +32,56 @@ std::string HomeFolder() {
 
 std::string SystemError(const std::string& what, int err) {
   return what + ": " + std::strerror(err);
+}
+
+// 0 when the whole file was read into `text`, else the errno of the read that failed.
+int ReadAll(int fd, std::string& text) {
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return 0;
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
+std::string_view TrimmedBlanks(std::string_view text) {
+  // The CR of a CR LF line end goes with the blanks.
+  const auto first = text.find_first_not_of(" \t\r");
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+}
+
+// Desktops turn an autostart entry off inside the file instead of deleting it:
+// "Hidden=true" by the XDG autostart rules (Xfce among others), and
+// "X-GNOME-Autostart-enabled=false" on GNOME, both in the [Desktop Entry] group. Keys are
+// case-sensitive and a boolean is exactly "true" or "false", as desktop entries define
+// them; a key given twice counts with its last value.
+bool TurnedOff(std::string_view text) {
+  bool inEntryGroup = false;
+  bool hidden = false;
+  bool gnomeDisabled = false;
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view line = TrimmedBlanks(text.substr(start, end - start));
+    start = end + 1;
+    if (line.empty() || line.front() == '#') continue;  // blank lines and comments
+    if (line.front() == '[') {
+      inEntryGroup = line == "[Desktop Entry]";
+      continue;
+    }
+    const std::size_t equals = line.find('=');
+    if (!inEntryGroup || equals == std::string_view::npos) continue;
+    const std::string_view key = TrimmedBlanks(line.substr(0, equals));
+    const std::string_view value = TrimmedBlanks(line.substr(equals + 1));
+    if (key == "Hidden")
+      hidden = value == "true";
+    else if (key == "X-GNOME-Autostart-enabled")
+      gnomeDisabled = value == "false";
+  }
+  return hidden || gnomeDisabled;
 }
 
 bool WriteAll(int fd, const std::string& bytes) {
@@ -62,10 +113,21 @@ const std::string& TAutoStartEntry::EntryPath() const {
 }
 
 bool TAutoStartEntry::Exists() const {
+  // Non-blocking, so that a FIFO in the entry's place cannot hang the start-up.
+  const int fd = open(FEntryPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return false;
+    throw ERegistryException(SystemError("Cannot tell whether " + FEntryPath + " exists", errno));
+  }
+  std::string text;
   struct stat st {};
-  if (stat(FEntryPath.c_str(), &st) == 0) return true;
-  if (errno == ENOENT || errno == ENOTDIR) return false;
-  throw ERegistryException(SystemError("Cannot tell whether " + FEntryPath + " exists", errno));
+  int err = fstat(fd, &st) == 0 ? 0 : errno;
+  const bool regular = err == 0 && S_ISREG(st.st_mode);
+  if (regular) err = ReadAll(fd, text);
+  close(fd);
+  if (err) throw ERegistryException(SystemError("Cannot read " + FEntryPath, err));
+  if (!regular) throw ERegistryException("Cannot read " + FEntryPath + ": not a regular file");
+  return !TurnedOff(text);
 }
 
 void TAutoStartEntry::Write(const std::string& exePath) const {

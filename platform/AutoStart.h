@@ -15,7 +15,8 @@ class TAutoStartEntry {
 
   /// $configHome/autostart/VelvetDial.desktop
   const std::string& EntryPath() const;
-  /// Whether the entry file exists; throws ERegistryException when that cannot be told.
+  /// Whether the entry file is there and no desktop has turned it off (Hidden=true or
+  /// X-GNOME-Autostart-enabled=false); throws ERegistryException when it cannot be read.
   bool Exists() const;
   /// Writes the entry for `exePath`, creating the autostart folder when missing;
   /// throws ERegistryException when the file cannot be written.

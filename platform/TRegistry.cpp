@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <optional>
 
 #include "platform/AutoStart.h"
 #include "platform/XdgFolders.h"
@@ -110,6 +111,17 @@ std::string LocalStamp() {
   return text;
 }
 
+/// Which file a path names: the same path can name another file after a delete or a rename.
+struct FileId {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  bool operator==(const FileId&) const = default;
+};
+
+FileId IdOf(const struct stat& st) {
+  return {st.st_dev, st.st_ino};
+}
+
 bool PathExists(const std::string& path) {
   struct stat st {};
   return lstat(path.c_str(), &st) == 0;
@@ -146,6 +158,8 @@ struct TRegistry::Impl {
   // unreadable. Writes then raise instead of creating anything over it.
   bool blocked = false;
   bool schemaSeen = false;
+  // The file that the connection, or the refusal, belongs to; empty when neither is in force.
+  std::optional<FileId> boundFile;
   HKEY root = HKEY_CURRENT_USER;
   bool hasCurrent = false;
   std::string currentPath;
@@ -156,6 +170,24 @@ struct TRegistry::Impl {
     sqlite3_close_v2(db);
     db = nullptr;
     schemaSeen = false;
+    boundFile.reset();
+  }
+
+  // The file can be deleted, renamed or replaced while the program runs (the user clears
+  // the folder, a sync tool swaps it, another instance sets a damaged one aside). A
+  // connection kept on the old file would write where nobody reads again, so the path
+  // is looked at before every operation and whatever is there now is opened afresh.
+  void FollowFile() {
+    if (!boundFile) return;
+    struct stat now {};
+    if (stat(storePath.c_str(), &now) == 0) {
+      if (IdOf(now) == *boundFile) return;
+    } else if (errno != ENOENT && errno != ENOTDIR) {
+      return;  // cannot tell; go on with the file in hand
+    }
+    CloseDb();
+    // A refusal was about the file that has gone; its successor is judged on its own.
+    blocked = false;
   }
 
   // Only the current user's keys live in this store; any other root holds nothing.
@@ -219,44 +251,61 @@ struct TRegistry::Impl {
   // Opens the file if it is there. A damaged file is set aside; true when a usable
   // connection is open afterwards.
   bool OpenExisting() {
+    FollowFile();
     if (db) return true;
     if (blocked) return false;
-    struct stat before {};
-    if (stat(storePath.c_str(), &before) != 0) {
-      if (errno != ENOENT && errno != ENOTDIR) Refuse(std::strerror(errno));
+    // A file swapped in while it is being opened leaves unclear which of the two SQLite
+    // holds; another round settles that.
+    for (int round = 0; round < 3; ++round) {
+      struct stat before {};
+      if (stat(storePath.c_str(), &before) != 0) {
+        if (errno != ENOENT && errno != ENOTDIR) Refuse(std::strerror(errno), std::nullopt);
+        return false;
+      }
+      // No SQLITE_OPEN_CREATE: reading must never make a file. A file the system will not
+      // let us write is opened read-only by SQLite, and writes then fail as they should.
+      if (sqlite3_open_v2(storePath.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        const std::string reason = sqlite3_errmsg(db);
+        CloseDb();
+        // Gone meanwhile (another program set it aside) is no problem; anything else is.
+        if (PathExists(storePath)) Refuse(reason, IdOf(before));
+        return false;
+      }
+      struct stat opened {};
+      if (stat(storePath.c_str(), &opened) != 0 || IdOf(opened) != IdOf(before)) {
+        CloseDb();
+        continue;
+      }
+      boundFile = IdOf(before);
+      sqlite3_busy_timeout(db, kBusyTimeoutMs);
+      switch (Examine()) {
+        case Check::Sound:
+        case Check::Busy:  // another program is writing; the file is fine and will be read later
+          return true;
+        case Check::Damaged:
+          CloseDb();
+          SetAside(before);
+          return false;
+        case Check::Unreadable: {
+          const std::string reason = sqlite3_errmsg(db);
+          CloseDb();
+          Refuse(reason, IdOf(before));
+          return false;
+        }
+      }
       return false;
     }
-    // No SQLITE_OPEN_CREATE: reading must never make a file. A file the system will not
-    // let us write is opened read-only by SQLite, and writes then fail as they should.
-    if (sqlite3_open_v2(storePath.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-      // Gone meanwhile (another program set it aside) is no problem; anything else is.
-      if (PathExists(storePath)) Refuse(sqlite3_errmsg(db));
-      CloseDb();
-      return false;
-    }
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    switch (Examine()) {
-      case Check::Sound:
-      case Check::Busy:  // another program is writing; the file is fine and will be read later
-        return true;
-      case Check::Damaged:
-        CloseDb();
-        SetAside(before);
-        return false;
-      case Check::Unreadable:
-        Refuse(sqlite3_errmsg(db));
-        CloseDb();
-        return false;
-    }
-    return false;
+    return false;  // it kept changing; the next operation tries again
   }
 
   // A file that is there but cannot be read is left exactly as it is: nothing is set
   // aside and nothing is written over it.
-  void Refuse(const std::string& reason) {
+  // `file` is the file refused, when known: once another takes its place, it is tried.
+  void Refuse(const std::string& reason, std::optional<FileId> file) {
     problem = "The settings store " + storePath + " could not be read (" + reason +
               "); settings will be neither loaded nor saved.";
     blocked = true;
+    boundFile = file;
   }
 
   // Keeps the damaged file (and any journal that belongs to it) under a dated name, so
@@ -276,6 +325,7 @@ struct TRegistry::Impl {
       problem = "The settings store " + storePath + " is damaged and could not be set aside (" +
                 std::strerror(errno) + "); settings will not be saved until it is moved away.";
       blocked = true;
+      boundFile = IdOf(examined);
       return;
     }
     problem = "The settings store " + storePath + " was damaged; it was kept as " + aside +

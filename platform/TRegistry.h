@@ -24,8 +24,11 @@ enum TRegDataType : int { rdUnknown = 0, rdString = 1, rdExpandString = 2, rdBin
 /// Keys and typed values of the per-user store, one open ("current") key at a time.
 ///
 /// The store is one SQLite file; every write is its own transaction, and several
-/// programs may share the file. Key paths are relative to HKEY_CURRENT_USER, with
-/// components joined by a backslash and compared without regard to letter case.
+/// programs may share the file. A file deleted, moved or replaced while the program runs
+/// is noticed at the next operation, which works on whatever file the path names then (a
+/// write makes a new one); the open key stays open and reads as deleted if the new file
+/// lacks it. Key paths are relative to HKEY_CURRENT_USER, with components joined by a
+/// backslash and compared without regard to letter case.
 class TRegistry {
  public:
   /// Opens (or creates on first write) the store at `storePath`. Never throws: a store

@@ -1,6 +1,7 @@
 #include "platform/AutoStart.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -219,6 +220,90 @@ TEST_F(AutoStartTest, WriteMakesTheMissingFolderAndReplacesTheEntryWhole) {
   EXPECT_EQ(ReadFileBytes(folder + "/other.desktop"), "[Desktop Entry]\n");
 }
 
+/// An entry file as a desktop may have left it, and whether it still starts the program.
+struct EntryText {
+  const char* what;
+  const char* text;
+  bool exists;
+};
+
+void PrintTo(const EntryText& entry, std::ostream* out) {
+  *out << entry.what;
+}
+
+class AutoStartEntryTextTest : public AutoStartTest,
+                               public ::testing::WithParamInterface<EntryText> {};
+
+// Desktops turn an autostart entry off in the file itself rather than deleting it; such
+// an entry must not count as there, or the start-up would rewrite it as enabled.
+TEST_P(AutoStartEntryTextTest, ExistsOnlyWhileNoDesktopTurnedItOff) {
+  TAutoStartEntry entry;
+  std::filesystem::create_directories(folder);
+  test::WriteFileBytes(entry.EntryPath(), GetParam().text);
+  EXPECT_EQ(entry.Exists(), GetParam().exists) << GetParam().text;
+}
+
+constexpr const char* kEntryStart =
+    "[Desktop Entry]\nType=Application\nName=VelvetDial\nExec=/usr/bin/velvetdial\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, AutoStartEntryTextTest,
+    ::testing::Values(
+        EntryText{"enabled", "[Desktop Entry]\nType=Application\nExec=/usr/bin/velvetdial\n",
+                  true},
+        EntryText{"enabled for GNOME too",
+                  "[Desktop Entry]\nExec=x\nX-GNOME-Autostart-enabled=true\nHidden=false\n",
+                  true},
+        EntryText{"an empty file", "", true},
+        EntryText{"Hidden true", "[Desktop Entry]\nExec=x\nHidden=true\n", false},
+        EntryText{"Hidden false", "[Desktop Entry]\nExec=x\nHidden=false\n", true},
+        EntryText{"GNOME off", "[Desktop Entry]\nExec=x\nX-GNOME-Autostart-enabled=false\n",
+                  false},
+        EntryText{"GNOME on, Hidden true",
+                  "[Desktop Entry]\nX-GNOME-Autostart-enabled=true\nHidden=true\n", false},
+        EntryText{"spaces around the equals sign", "[Desktop Entry]\nHidden = true\n", false},
+        EntryText{"CR LF line ends", "[Desktop Entry]\r\nExec=x\r\nHidden=true\r\n", false},
+        EntryText{"no line end at the end", "[Desktop Entry]\nHidden=true", false},
+        EntryText{"among comments and blank lines",
+                  "# written by hand\n\n[Desktop Entry]\n\n# turned off below\nExec=x\n\n"
+                  "Hidden=true\n# the end\n",
+                  false},
+        EntryText{"in a comment only",
+                  "[Desktop Entry]\nExec=x\n# Hidden=true\n#X-GNOME-Autostart-enabled=false\n",
+                  true},
+        EntryText{"in another group",
+                  "[Desktop Entry]\nExec=x\n[Desktop Action Quit]\nHidden=true\n"
+                  "X-GNOME-Autostart-enabled=false\n",
+                  true},
+        EntryText{"before any group", "Hidden=true\n[Desktop Entry]\nExec=x\n", true},
+        EntryText{"back in the entry group after another",
+                  "[Desktop Action Quit]\nExec=y\n[Desktop Entry]\nHidden=true\n", false},
+        EntryText{"a repeated key counts with its last value",
+                  "[Desktop Entry]\nHidden=true\nHidden=false\n", true},
+        EntryText{"a localized key is another key", "[Desktop Entry]\nHidden[de]=true\n", true},
+        EntryText{"keys are case-sensitive", "[Desktop Entry]\nhidden=true\n", true},
+        EntryText{"booleans are lower-case words", "[Desktop Entry]\nHidden=TRUE\n", true},
+        EntryText{"a key that merely starts alike", "[Desktop Entry]\nHiddenFlag=true\n", true}),
+    [](const ::testing::TestParamInfo<EntryText>& info) {
+      std::string name;
+      for (const char c : std::string(info.param.what))
+        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+      return name;
+    });
+
+TEST_F(AutoStartTest, WritingATurnedOffEntryTurnsItOnAgain) {
+  TAutoStartEntry entry;
+  std::filesystem::create_directories(folder);
+  test::WriteFileBytes(entry.EntryPath(),
+                       std::string(kEntryStart) + "X-GNOME-Autostart-enabled=false\n");
+  ASSERT_FALSE(entry.Exists());
+  entry.Write("/usr/bin/velvetdial");
+  EXPECT_TRUE(entry.Exists());
+  test::WriteFileBytes(entry.EntryPath(), std::string(kEntryStart) + "Hidden=true\n");
+  ASSERT_FALSE(entry.Exists());
+  EXPECT_TRUE(entry.Remove());
+}
+
 TEST_F(AutoStartTest, RemoveDeletesTheEntryOnce) {
   TAutoStartEntry entry;
   EXPECT_FALSE(entry.Remove());
@@ -241,6 +326,14 @@ TEST_F(AutoStartTest, FailuresAreReportedNotHidden) {
   EXPECT_THROW(entry.Write("/usr/bin/velvetdial"), ERegistryException);
   EXPECT_FALSE(entry.Remove());
   std::filesystem::remove(folder);
+
+  // Something at the entry's place that is no file to read.
+  std::filesystem::create_directories(entry.EntryPath());
+  EXPECT_THROW(entry.Exists(), ERegistryException);
+  std::filesystem::remove(entry.EntryPath());
+  ASSERT_EQ(mkfifo(entry.EntryPath().c_str(), 0600), 0);
+  EXPECT_THROW(entry.Exists(), ERegistryException);  // and without waiting for a writer
+  std::filesystem::remove_all(folder);
 
   // A folder that loops back on itself cannot tell whether the entry is there.
   std::filesystem::create_directory_symlink(folder, folder);

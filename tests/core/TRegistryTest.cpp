@@ -550,10 +550,20 @@ void CheckUnreadableStore(const std::string& path) {
     fail("a write was taken");
   } catch (const ERegistryException&) {
   }
+
+  // Once the user moves the file out of the way, the next save starts a new store.
+  if (rename(path.c_str(), (path + ".kept").c_str()) != 0) fail("cannot move the file away");
+  if (reg.OpenKey(kSettingsKey, false)) fail("a key opened in no store");
+  if (!reg.OpenKey(kSettingsKey, true)) fail("no key could be created after the move");
+  try {
+    reg.WriteInteger("WinLeft", 7);
+  } catch (const ERegistryException&) {
+    fail("the save after the move was refused");
+  }
   std::_Exit(0);
 }
 
-TEST_F(RegistryTest, AnUnreadableStoreIsReportedAndLeftAlone) {
+TEST_F(RegistryTest, AnUnreadableStoreIsLeftAloneUntilMovedAway) {
   {
     TRegistry reg;
     ASSERT_TRUE(reg.OpenKey(kSettingsKey, true));
@@ -566,8 +576,12 @@ TEST_F(RegistryTest, AnUnreadableStoreIsReportedAndLeftAlone) {
 
   EXPECT_EXIT(CheckUnreadableStore(storePath), ::testing::ExitedWithCode(0), "");
 
-  EXPECT_EQ(ReadFileBytes(storePath), before);
+  EXPECT_EQ(ReadFileBytes(storePath + ".kept"), before);
   EXPECT_TRUE(FolderEntries("registry.db.damaged-").empty());
+  TRegistry reg;
+  EXPECT_EQ(reg.StoreProblem(), "");
+  ASSERT_TRUE(reg.OpenKey(kSettingsKey, false));
+  EXPECT_EQ(reg.ReadInteger("WinLeft"), 7);
 }
 
 /// Fills a store with enough rows to span several pages, then returns its bytes.
@@ -685,6 +699,111 @@ TEST_F(RegistryTest, DamageWhileRunningRaisesInsteadOfCrashing) {
   EXPECT_FALSE(reg.OpenKey("\\Software", false));
   EXPECT_FALSE(reg.DeleteKey("\\Software"));
   EXPECT_EQ(ReadFileBytes(storePath), garbage);
+}
+
+
+// The store file can go away while the clock runs: the user clears the settings folder,
+// a sync tool moves it, another instance sets a damaged one aside. Saves after that must
+// land in a file at the usual place, not in the one that is gone.
+TEST_F(RegistryTest, AStoreFileTakenAwayWhileRunningIsStartedAgain) {
+  struct TakeAway {
+    const char* what;
+    std::function<void()> act;
+    const char* keptAs;  // where the old file still is, relative to the folder; nullptr if gone
+  };
+  const TakeAway cases[] = {
+      {"deleted", [&] { std::filesystem::remove(storePath); }, nullptr},
+      {"renamed away",
+       [&] { std::filesystem::rename(storePath, storeFolder + "/moved.db"); }, "moved.db"},
+      {"damaged, then set aside by another instance",
+       [&] {
+         WriteFileBytes(storePath, PseudoRandomBytes(8192));
+         TRegistry other;
+         EXPECT_NE(other.StoreProblem(), "");
+       },
+       nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(storeFolder);
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(kSettingsKey, true));
+    reg.WriteInteger("WinLeft", 1);
+    reg.WriteString("Font", "Verdana");
+
+    c.act();
+    EXPECT_FALSE(std::filesystem::exists(storePath));
+    // Reads find an empty store and make no file.
+    EXPECT_FALSE(reg.ValueExists("WinLeft"));
+    EXPECT_EQ(reg.ReadString("Font"), "");
+    EXPECT_FALSE(reg.KeyExists(kSettingsKey));
+    EXPECT_FALSE(std::filesystem::exists(storePath));
+    // The open key went with the file; a value alone does not bring it back.
+    EXPECT_EQ(RaisedMessage([&] { reg.WriteInteger("WinTop", 2); }),
+              "Failed to set data for 'WinTop'");
+    EXPECT_EQ(reg.CurrentPath(), "Software\\VelvetDial1.1");
+
+    // The next save opens its key with creation, as every save does, and is kept.
+    ASSERT_TRUE(reg.OpenKey(kSettingsKey, true));
+    reg.WriteInteger("WinLeft", 3);
+    EXPECT_EQ(reg.ReadInteger("WinLeft"), 3);
+    EXPECT_EQ(test::PermissionBits(storePath), 0600u);
+    TRegistry fresh;
+    EXPECT_EQ(fresh.StoreProblem(), "");
+    ASSERT_TRUE(fresh.OpenKey(kSettingsKey, false));
+    EXPECT_EQ(fresh.ReadInteger("WinLeft"), 3);
+    EXPECT_FALSE(fresh.ValueExists("Font"));
+    EXPECT_FALSE(fresh.ValueExists("WinTop"));
+
+    if (c.keptAs) {
+      // The file that was moved keeps what it held and gets nothing more.
+      const auto values = RawStore(storeFolder + "/" + c.keptAs).Values();
+      ASSERT_EQ(values.size(), 2u);
+      EXPECT_EQ(values[0].name, "Font");
+      EXPECT_EQ(values[1].name, "WinLeft");
+      EXPECT_EQ(values[1].data, std::string("\x01\0\0\0", 4));
+    }
+  }
+}
+
+TEST_F(RegistryTest, AStoreReplacedWhileRunningIsReadFromThen) {
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey(kSettingsKey, true));
+  reg.WriteInteger("WinLeft", 1);
+  reg.WriteString("Font", "Verdana");
+
+  // Another valid store, made elsewhere and moved over the file whole, as a sync tool does.
+  const std::string incoming = storeFolder + "/incoming.db";
+  const auto moveIn = [&](const std::function<void(TRegistry&)>& fill) {
+    {
+      TRegistry other(incoming);
+      fill(other);
+    }
+    std::filesystem::rename(incoming, storePath);
+  };
+  moveIn([](TRegistry& other) {
+    ASSERT_TRUE(other.OpenKey(kSettingsKey, true));
+    other.WriteInteger("WinLeft", 7);
+    ASSERT_TRUE(other.OpenKey("\\Other", true));
+  });
+  EXPECT_EQ(reg.ReadInteger("WinLeft"), 7);
+  EXPECT_FALSE(reg.ValueExists("Font"));
+  EXPECT_TRUE(reg.KeyExists("\\Other"));
+  reg.WriteInteger("WinTop", 8);
+  {
+    TRegistry fresh;
+    ASSERT_TRUE(fresh.OpenKey(kSettingsKey, false));
+    EXPECT_EQ(fresh.ReadInteger("WinLeft"), 7);
+    EXPECT_EQ(fresh.ReadInteger("WinTop"), 8);
+  }
+
+  // A store without the open key: the key reads as deleted and takes no values.
+  moveIn([](TRegistry& other) { ASSERT_TRUE(other.OpenKey("\\Elsewhere", true)); });
+  EXPECT_FALSE(reg.ValueExists("WinLeft"));
+  EXPECT_EQ(RaisedMessage([&] { reg.WriteInteger("WinLeft", 9); }),
+            "Failed to set data for 'WinLeft'");
+  EXPECT_EQ(RawStore(storePath).Keys(), std::vector<std::string>{"Elsewhere"});
+  EXPECT_TRUE(RawStore(storePath).Values().empty());
 }
 
 }  // namespace
