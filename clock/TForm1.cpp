@@ -162,7 +162,7 @@ void TForm1::setVisible(bool visible) {
 }
 
 void TForm1::FormShow() {
-  // Runs at the first showing only; the window type keeps the clock off the taskbar.
+  // Runs at the first showing only (setVisible keeps the clock off the taskbar at each one).
   if (FShowHandlerCleared) return;
   FShowHandlerCleared = true;
   if (TermsNotAccepted) {
