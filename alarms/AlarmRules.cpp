@@ -10,13 +10,19 @@ namespace {
 
 constexpr double kMinute = 1.0 / MinsPerDay;
 
+// n / 1440 rather than n * (1 / 1440): the step is then exactly n minutes' share of a day.
+constexpr double Minutes(double n) {
+  return n / MinsPerDay;
+}
+
 // The dates DecodeDate understands: 1 January 0001 up to the end of 31 December 9999.
 constexpr TDateTime kFirstDecodable = -693593.0;
 constexpr TDateTime kEndOfDecodable = 2958466.0;
 
 // The same month, day and time of day one year later. 29 February steps to 28 February:
 // the alarm stays in its month and rings a day early rather than late. A value no calendar
-// holds (damaged store) steps by 365 days, so the step never fails and never goes back.
+// holds (damaged store) steps by 365 days, so the step never fails and never goes back;
+// a value that this cannot move either is left to AdvanceAlarm.
 TDateTime NextYear(TDateTime when) {
   if (!(when >= kFirstDecodable && when < kEndOfDecodable)) return when + 365.0;
   int year = 0, month = 0, day = 0;
@@ -53,25 +59,29 @@ Talarm* NewAlarm(Talarms* collection) {
 void AdvanceAlarm(Talarm* alarm) {
   if (!alarm) return;
   Talarms* owner = alarm->Alarms();
+  const TDateTime before = alarm->FWhen;
+  bool stepped = true;
   switch (static_cast<RepeatKind>(alarm->FRepeat)) {
     case RepeatKind::NoRepeat:
       alarm->FArmed = false;
+      stepped = false;
       break;
     case RepeatKind::DeleteAfterTrigger:
       alarm->Free();
       alarm = nullptr;  // gone: nothing below may touch it
+      stepped = false;
       break;
     case RepeatKind::Each5Minutes:
-      alarm->FWhen += 5 * kMinute;
+      alarm->FWhen += Minutes(5);
       break;
     case RepeatKind::Each10Minutes:
-      alarm->FWhen += 10 * kMinute;
+      alarm->FWhen += Minutes(10);
       break;
     case RepeatKind::Each30Minutes:
-      alarm->FWhen += 30 * kMinute;
+      alarm->FWhen += Minutes(30);
       break;
     case RepeatKind::Hourly:
-      alarm->FWhen += 60 * kMinute;
+      alarm->FWhen += Minutes(60);
       break;
     case RepeatKind::Daily:
       alarm->FWhen += 1;
@@ -94,7 +104,15 @@ void AdvanceAlarm(Talarm* alarm) {
       // odd times; disarming keeps the alarm and its time for the user to look at,
       // and it cannot fall due again at once.
       alarm->FArmed = false;
+      stepped = false;
       break;
+  }
+  // A damaged time (minus infinity, not a number, or so far off that a step is lost in
+  // rounding) does not move, so the alarm would be due again at once, for ever: with a
+  // sound only, an endless sound. Disarmed, it keeps its time for the user to look at.
+  if (stepped && !(alarm->FWhen > before)) {
+    alarm->FWhen = before;
+    alarm->FArmed = false;
   }
   if (owner && owner->OnAlarmsChanged) {
     // A copy: the hook may replace itself while it runs.

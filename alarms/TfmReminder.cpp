@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QWindow>
 
 #include "alarms/AlarmRules.h"
 #include "alarms/Talarms.h"
@@ -62,6 +63,16 @@ TfmReminder::TfmReminder(QWidget* parent)
   resize(kClientWidth, kClientHeight);
 }
 
+TfmReminder::~TfmReminder() {
+  // Without its close path (deleted at shutdown) the alarm must not keep pointing here, or
+  // a later StopFiring would press a button of freed memory. The alarm keeps its time.
+  if (!FClosing && FAlarm) {
+    FAlarm->FFiring = false;
+    if (FAlarm->FReminderForm == this) FAlarm->FReminderForm = nullptr;
+    FAlarm = nullptr;
+  }
+}
+
 void TfmReminder::resizeEvent(QResizeEvent* event) {
   TForm::resizeEvent(event);
   // Anchors: OK to the left and bottom, Snooze to the right and bottom, the text to all sides.
@@ -69,15 +80,50 @@ void TfmReminder::resizeEvent(QResizeEvent* event) {
   bClose->move(kMargin, buttonTop);
   bSnooze->move(width() - kMargin - kButtonWidth, buttonTop);
   m1->setGeometry(0, 0, width(), buttonTop - kMargin);
+  CentreAgainOnceFramed();
+}
+
+void TfmReminder::moveEvent(QMoveEvent* event) {
+  TForm::moveEvent(event);
+  CentreAgainOnceFramed();
 }
 
 void TfmReminder::FormShow() {
+  CentreOnScreen();
+  FCentring = true;
+  // The window manager frames the window when it maps it, which moves nothing when it keeps
+  // the client where it is: the first exposure is where the frame is known.
+  if (QWindow* handle = windowHandle()) handle->installEventFilter(this);
+}
+
+bool TfmReminder::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Expose && watched == windowHandle()) CentreAgainOnceFramed();
+  return TForm::eventFilter(watched, event);
+}
+
+void TfmReminder::CentreOnScreen() {
   QScreen* where = screen() ? screen() : QGuiApplication::primaryScreen();
   if (!where) return;
   const QRect area = where->availableGeometry();
+  // move() places the outer frame; its size counts only once the window manager framed us.
   const QRect frame = frameGeometry();
+  FCentredMargins = FrameMargins();
   move(area.x() + (area.width() - frame.width()) / 2,
        area.y() + (area.height() - frame.height()) / 2);
+}
+
+QMargins TfmReminder::FrameMargins() const {
+  const QRect frame = frameGeometry();
+  const QRect client = geometry();
+  return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+          frame.bottom() - client.bottom()};
+}
+
+void TfmReminder::CentreAgainOnceFramed() {
+  // Once: after that a move or resize is the user's, and the window stays where it is put.
+  if (!FCentring || FrameMargins() == FCentredMargins) return;
+  FCentring = false;
+  CentreOnScreen();
 }
 
 void TfmReminder::ShowAlarm(Talarm* alarm) {

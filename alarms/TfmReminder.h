@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QMargins>
+
 #include "alarms/Talarm.h"
 #include "platform/TForm.h"
 
@@ -18,6 +20,8 @@ class TfmReminder : public TForm, public TAlarmReminderWindow {
  public:
   /// Built hidden; FireAlarm makes one per firing alarm, with no parent.
   explicit TfmReminder(QWidget* parent = nullptr);
+  /// Destroyed without its close path (at shutdown): the alarm is left idle, not advanced.
+  ~TfmReminder() override;
 
   /// Shows the alarm's text and starts its sound; with neither, beeps and closes at once.
   void ShowAlarm(Talarm* alarm);
@@ -26,9 +30,14 @@ class TfmReminder : public TForm, public TAlarmReminderWindow {
  protected:
   void FormClose(TCloseAction& action) override;
   void FormShow() override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  void CentreOnScreen();
+  QMargins FrameMargins() const;
+  void CentreAgainOnceFramed();
   void bCloseClick();
   void bSnoozeClick();
   void mpNotify(TMediaPlayer* sender);
@@ -42,6 +51,10 @@ class TfmReminder : public TForm, public TAlarmReminderWindow {
   Talarm* FAlarm = nullptr;
   // Set when the close path starts: it runs once, and FAlarm is not touched afterwards.
   bool FClosing = false;
+  // The window manager adds its frame only after the first show: when the frame margins
+  // first differ from those the window was centred with, it is centred once more.
+  bool FCentring = false;
+  QMargins FCentredMargins;
 };
 
 }  // namespace vd

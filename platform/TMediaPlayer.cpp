@@ -24,9 +24,15 @@ void EnsureGstInit() {
 }
 
 std::string UriOf(const std::string& fileName) {
-  // A full URI passes through; anything else is a path, made absolute.
-  if (fileName.find("://") != std::string::npos && gst_uri_is_valid(fileName.c_str()))
+  // A file URI passes through; anything else is a path, made absolute. Any other scheme
+  // would have GStreamer fetch from the network while the gui thread waits for the open.
+  if (fileName.find("://") != std::string::npos && gst_uri_is_valid(fileName.c_str())) {
+    gchar* scheme = gst_uri_get_protocol(fileName.c_str());  // lower case
+    const bool local = scheme && std::strcmp(scheme, "file") == 0;
+    g_free(scheme);
+    if (!local) throw EMCIDeviceError("Only local sound files can be played.");
     return fileName;
+  }
   GError* error = nullptr;
   gchar* uri = gst_filename_to_uri(fileName.c_str(), &error);
   if (!uri) {

@@ -29,6 +29,7 @@ class TMediaPlayer : public QObject {
   explicit TMediaPlayer(QObject* parent = nullptr);
   ~TMediaPlayer() override;
 
+  /// A local path or a file:// URI; other schemes fail to open.
   std::string FileName;
   /// Applies to the next command only: Play then reports its end through OnNotify.
   bool Notify = false;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,18 @@ namespace vd {
 namespace {
 
 constexpr double kMs = 1.0 / MSecsPerDay;
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// Damaged times (infinite, not a number) compare by kind; the others to the millisecond.
+void ExpectSameTime(TDateTime actual, TDateTime expected) {
+  if (std::isnan(expected))
+    EXPECT_TRUE(std::isnan(actual)) << actual;
+  else if (std::isinf(expected))
+    EXPECT_EQ(actual, expected);
+  else
+    EXPECT_NEAR(actual, expected, kMs) << DateTimeToStr(actual);
+}
 
 TDateTime At(int y, int mo, int d, int h, int mi) {
   return EncodeDate(y, mo, d) + EncodeTime(h, mi, 0, 0);
@@ -80,7 +94,7 @@ TEST_P(RepeatRule, MovesTheAlarmAndRefreshesTheList) {
   ASSERT_EQ(alarms.Count(), 1);
   EXPECT_EQ(a->FRepeat, c.kind);
   EXPECT_EQ(a->FArmed, c.expectedArmed);
-  EXPECT_NEAR(a->FWhen, c.expectedWhen, kMs) << DateTimeToStr(a->FWhen);
+  ExpectSameTime(a->FWhen, c.expectedWhen);
   EXPECT_EQ(refreshes, 1);
 }
 
@@ -117,6 +131,14 @@ const RuleCase kRuleCases[] = {
      At(1851, 3, 1, 6, 0), true},
     {"AnnualInTheLastDecodableYearStillMovesLater", 9, At(9999, 12, 31, 12, 0),
      At(2005, 6, 1, 8, 1), At(9999, 12, 31, 12, 0) + 365, true},
+    // A damaged stored time that a step cannot move would be due again at once, forever:
+    // the alarm is disarmed instead and keeps its time for the user to see.
+    {"DamagedMinusInfinityDailyDisarms", 6, -kInf, At(2005, 6, 1, 8, 1), -kInf, false},
+    {"DamagedHugeNegativeDailyDisarms", 6, -1e17, At(2005, 6, 1, 8, 1), -1e17, false},
+    {"DamagedHugeNegativeEach5MinutesDisarms", 2, -1e17, At(2005, 6, 1, 8, 1), -1e17, false},
+    {"DamagedNotANumberHourlyDisarms", 5, kNaN, At(2005, 6, 1, 8, 1), kNaN, false},
+    {"DamagedMinusInfinityMonthlyDisarms", 8, -kInf, At(2005, 6, 1, 8, 1), -kInf, false},
+    {"DamagedMinusInfinityAnnualDisarms", 9, -kInf, At(2005, 6, 1, 8, 1), -kInf, false},
     {"UnknownKind10Disarms", 10, At(2005, 6, 1, 7, 0), At(2005, 6, 1, 7, 1), At(2005, 6, 1, 7, 0),
      false},
     {"UnknownKind255Disarms", 255, At(2005, 6, 1, 7, 0), At(2005, 6, 1, 7, 1), At(2005, 6, 1, 7, 0),
@@ -127,6 +149,41 @@ INSTANTIATE_TEST_SUITE_P(Kinds, RepeatRule, ::testing::ValuesIn(kRuleCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 using AdvanceAlarmTest = FixedClock;
+
+TEST_F(AdvanceAlarmTest, MinuteStepsAreExactFractionsOfADay) {
+  const struct {
+    RepeatKind kind;
+    double minutes;
+  } steps[] = {{RepeatKind::Each5Minutes, 5},
+               {RepeatKind::Each10Minutes, 10},
+               {RepeatKind::Each30Minutes, 30},
+               {RepeatKind::Hourly, 60}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.minutes);
+    Talarm* a = NewAlarm(&alarms);
+    // From day 0 the new time is the step itself, with no rounding of a sum on top.
+    a->FWhen = 0;
+    a->FRepeat = static_cast<std::uint8_t>(step.kind);
+    AdvanceAlarm(a);
+    EXPECT_EQ(a->FWhen, step.minutes / 1440) << "bit for bit";
+  }
+}
+
+TEST_F(AdvanceAlarmTest, ADamagedTimeIsDueOnceAndNotAgain) {
+  for (TDateTime when : {-kInf, -1e17}) {
+    SCOPED_TRACE(when);
+    Talarm* a = NewAlarm(&alarms);
+    a->FWhen = when;
+    a->FRepeat = static_cast<std::uint8_t>(RepeatKind::Daily);
+    // What the scheduler does: fire while due, and each dismissal advances one step.
+    int reminders = 0;
+    while (a->FArmed && Now() >= a->FWhen && reminders < 100) {
+      ++reminders;
+      AdvanceAlarm(a);
+    }
+    EXPECT_EQ(reminders, 1);
+  }
+}
 
 TEST_F(AdvanceAlarmTest, DeleteAfterTriggerFreesTheAlarmAndRefreshes) {
   Talarm* first = NewAlarm(&alarms);

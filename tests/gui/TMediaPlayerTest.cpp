@@ -1,7 +1,9 @@
 #include "platform/TMediaPlayer.h"
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -141,18 +143,49 @@ TEST_F(TMediaPlayerTest, AcceptsAFileUri) {
   EXPECT_EQ(reports[0], TMPNotifyValues::nvSuccessful);
 }
 
-TEST_F(TMediaPlayerTest, DestroyingAPlayingPlayerDeliversNothing) {
+TEST_F(TMediaPlayerTest, DestroyingAPlayerDropsTheEndItHasNotReportedYet) {
+  // The test owns the flag: it outlives the player whose report it would record.
+  bool doomedReported = false;
   auto doomed = std::make_unique<TMediaPlayer>();
-  int calls = 0;
-  doomed->OnNotify = [&calls](TMediaPlayer*) { ++calls; };
-  doomed->FileName = Tone("short.wav", 0.3);
-  doomed->Open();
-  doomed->Notify = true;
-  doomed->Play();
-  QTest::qWait(100);
+  doomed->OnNotify = [&doomedReported](TMediaPlayer*) { doomedReported = true; };
+  // The fixture's player plays the same tone beside it as a witness that the end comes.
+  const std::string tone = Tone("short.wav", 0.3);
+  for (TMediaPlayer* p : {&player, doomed.get()}) {
+    p->FileName = tone;
+    p->Open();
+    p->Notify = true;
+    p->Play();
+  }
+  // Far past the end, with no event handled: both ends wait in the event queue.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  EXPECT_EQ(doomed->Mode(), TMPModes::mpPlaying) << "nothing handled the end yet";
   doomed.reset();
-  QTest::qWait(500);
-  EXPECT_EQ(calls, 0);
+
+  ASSERT_TRUE(WaitForReports(1));
+  EXPECT_EQ(reports[0], TMPNotifyValues::nvSuccessful);
+  QTest::qWait(200);
+  EXPECT_FALSE(doomedReported);
+}
+
+TEST_F(TMediaPlayerTest, OnlyLocalFilesOpen) {
+  // A sound from the network would be fetched inside the gui thread, which then stalls.
+  for (const char* name : {"http://127.0.0.1:9/alarm.wav", "https://example.com/alarm.wav",
+                           "ftp://example.com/alarm.wav", "rtsp://example.com/alarm",
+                           "HTTP://example.com/a.wav", "fil://example.com/alarm.wav"}) {
+    SCOPED_TRACE(name);
+    player.FileName = name;
+    player.Notify = true;
+    try {
+      player.Open();
+      ADD_FAILURE() << "Open succeeded";
+    } catch (const EMCIDeviceError& e) {
+      EXPECT_STREQ(e.what(), "Only local sound files can be played.");
+    }
+    EXPECT_FALSE(player.Notify);
+    EXPECT_EQ(player.Mode(), TMPModes::mpNotReady);
+  }
+  QTest::qWait(100);
+  EXPECT_TRUE(reports.empty());
 }
 
 // What the user reads after "Cannot play sound - " when a file cannot be opened.

@@ -3,11 +3,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
+
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
 
 #include "GuiFixtures.h"
 #include "alarms/AlarmRules.h"
 #include "alarms/AlarmStore.h"
+#include "alarms/RepeatKind.h"
 #include "alarms/TfmAlarms.h"
 #include "alarms/TfmReminder.h"
 #include "clock/TForm1.h"
@@ -158,13 +165,76 @@ TEST_F(AlarmsWindowTest, RemindersStillOpenAtTheEndGoWithoutTheirClosePath) {
   window = std::make_unique<TfmAlarms>();
   Talarm* alarm = NewAlarm(window->FAlarms.get());
   alarm->FReminder = "still open";
+  alarm->FRepeat = static_cast<std::uint8_t>(RepeatKind::Daily);
   alarm->FWhen = clock.Value;
   window->CheckAlarms();
   QPointer<QObject> reminder = dynamic_cast<QObject*>(alarm->FReminderForm);
   ASSERT_TRUE(reminder);
+
+  int changes = 0;
+  window->FAlarms->OnAlarmsChanged = [&changes] { ++changes; };
+  // The alarm goes with the collection; what it holds is read as its reminder goes, first.
+  struct {
+    bool seen = false, firing = true, armed = false;
+    TAlarmReminderWindow* form = nullptr;
+    TDateTime when = 0;
+  } atReminderEnd;
+  QObject::connect(reminder, &QObject::destroyed, [&] {
+    atReminderEnd = {true, alarm->FFiring, alarm->FArmed, alarm->FReminderForm, alarm->FWhen};
+  });
   window.reset();
   ProcessEvents();
   EXPECT_FALSE(reminder);
+  ASSERT_TRUE(atReminderEnd.seen);
+  EXPECT_FALSE(atReminderEnd.firing);
+  EXPECT_EQ(atReminderEnd.form, nullptr);
+  EXPECT_TRUE(atReminderEnd.armed);
+  EXPECT_EQ(atReminderEnd.when, clock.Value) << "not advanced: it fires again at the next start";
+  EXPECT_EQ(changes, 0);
+}
+
+// While the list is shown it follows what the reminders do to their alarms.
+TEST_F(AlarmsWindowTest, TheShownListFollowsOkSnoozeAndDelete) {
+  window = std::make_unique<TfmAlarms>();
+  const auto add = [&](const char* name) {
+    Talarm* alarm = NewAlarm(window->FAlarms.get());
+    alarm->FAlarmName = name;
+    alarm->FReminder = name;
+    alarm->FWhen = clock.Value - 1.0 / 1440;
+    return alarm;
+  };
+  Talarm* ok = add("a ok");
+  Talarm* snoozed = add("b snooze");
+  Talarm* deleted = add("c delete");
+  window->show();
+  QTreeWidget* lv = window->findChild<QTreeWidget*>("lv");
+  ASSERT_TRUE(lv);
+  const auto cell = [lv](int row, int column) {
+    QTreeWidgetItem* item = lv->topLevelItem(row);
+    return item ? item->text(column) : QString("(no row)");
+  };
+  ASSERT_EQ(lv->topLevelItemCount(), 3);
+  ASSERT_EQ(cell(0, 1), "Yes");
+  const QString snoozedWhen = cell(1, 2);
+
+  window->CheckAlarms();
+  ASSERT_TRUE(ok->FFiring && snoozed->FFiring && deleted->FFiring);
+  const auto click = [](Talarm* alarm, const char* button) {
+    auto* reminder = dynamic_cast<TfmReminder*>(alarm->FReminderForm);
+    ASSERT_TRUE(reminder);
+    QTest::mouseClick(reminder->findChild<QPushButton*>(button), Qt::LeftButton);
+  };
+
+  click(ok, "bClose");
+  EXPECT_EQ(cell(0, 1), "No") << "no repeat: shown disarmed";
+  click(snoozed, "bSnooze");
+  EXPECT_NE(cell(1, 2), snoozedWhen);
+  EXPECT_EQ(cell(1, 2).toStdString(), DateTimeToStr(snoozed->FWhen));
+  StopFiring(deleted, true);
+  EXPECT_EQ(lv->topLevelItemCount(), 2);
+  EXPECT_EQ(cell(0, 0), "a ok");
+  EXPECT_EQ(cell(1, 0), "b snooze");
+  window->hide();
 }
 
 }  // namespace

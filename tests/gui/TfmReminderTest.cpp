@@ -1,5 +1,6 @@
 #include "alarms/TfmReminder.h"
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -114,10 +115,14 @@ TEST_F(TfmReminderTest, TheWindowAsDesigned) {
   EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
   EXPECT_EQ(window->parentWidget(), nullptr);
   EXPECT_TRUE(window->isVisible());
-  EXPECT_LE((window->frameGeometry().center() - window->screen()->availableGeometry().center())
-                .manhattanLength(),
-            1)
-      << "centred on the screen";
+  // With a window manager the frame comes a moment after the show, and the window is centred
+  // again then; offscreen there is no frame, and the window is centred at once.
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  const auto offCentre = [&](const QRect& r) {
+    return (r.center() - window->screen()->availableGeometry().center()).manhattanLength();
+  };
+  EXPECT_TRUE(QTest::qWaitFor([&] { return offCentre(window->frameGeometry()) <= 1; }, 5000))
+      << "the outer frame centred on the screen";
 
   QPushButton* ok = Button(window, "bClose");
   QPushButton* snooze = Button(window, "bSnooze");
@@ -188,6 +193,32 @@ TEST_F(TfmReminderTest, TextAndSoundPlaysUntilOkStopsIt) {
   EXPECT_FALSE(window);
 }
 
+TEST_F(TfmReminderTest, TextWithASoundThatEndsWaitsForOk) {
+  Talarm* alarm = Add("Tea is ready", Tone("short.wav", 0.3), RepeatKind::NoRepeat, At(7, 15));
+  CheckAlarms(&alarms);
+  QPointer<TfmReminder> window = WindowOf(alarm);
+  ASSERT_TRUE(window);
+  QPointer<TMediaPlayer> player = Player(window);
+  ASSERT_EQ(player->Mode(), TMPModes::mpPlaying);
+
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return !player || player->Mode() != TMPModes::mpPlaying; }, 10000));
+  QTest::qWait(300);  // room for a report that should not come
+  ASSERT_TRUE(window) << "the end of the sound does not end a reminder with text";
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_TRUE(alarm->FFiring);
+  EXPECT_EQ(WindowOf(alarm), window.data());
+  EXPECT_TRUE(alarm->FArmed);
+  EXPECT_EQ(changes, 0);
+
+  Click(window, "bClose");
+  EXPECT_FALSE(alarm->FFiring);
+  EXPECT_FALSE(alarm->FArmed);
+  EXPECT_EQ(changes, 1);
+  FlushDeletes();
+  EXPECT_FALSE(window);
+}
+
 TEST_F(TfmReminderTest, SoundOnlyStaysHiddenAndEndsWithTheSound) {
   Talarm* alarm = Add("", Tone("short.wav", 0.3), RepeatKind::Each5Minutes, At(7, 15));
   CheckAlarms(&alarms);
@@ -232,6 +263,8 @@ TEST_F(TfmReminderTest, ASoundThatCannotBeOpenedIsReportedInTheWindow) {
       {"with text", "Stand up", Missing(), "Stand up\nCannot play sound - Resource not found."},
       {"not a sound", "", dir.filePath("notes.txt").toStdString(),
        "Cannot play sound - Could not determine type of stream."},
+      {"a web address", "", "https://example.com/alarm.wav",
+       "Cannot play sound - Only local sound files can be played."},
   };
   test::WriteTextFile(dir.filePath("notes.txt").toStdString(), "just words\n");
   for (const Case& c : cases) {
@@ -283,13 +316,21 @@ TEST_F(TfmReminderTest, TheCloseBoxActsLikeOk) {
   CheckAlarms(&alarms);
   QPointer<TfmReminder> window = WindowOf(alarm);
   ASSERT_TRUE(window);
-  EXPECT_TRUE(window->close() || !window->isVisible());
+  ASSERT_TRUE(window->isVisible());
+  // What the window manager's close sends.
+  window->close();
+  EXPECT_FALSE(window->isVisible());
   EXPECT_FALSE(alarm->FFiring);
+  EXPECT_EQ(alarm->FReminderForm, nullptr);
   EXPECT_NEAR(alarm->FWhen, At(8, 15), kSame) << "advanced, not snoozed";
-  // A second close of the same window does nothing more.
-  if (window) window->close();
+  EXPECT_EQ(changes, 1);
+  // A second close of the same window, before it is freed, does nothing more.
+  ASSERT_TRUE(window);
+  window->close();
   EXPECT_NEAR(alarm->FWhen, At(8, 15), kSame);
   EXPECT_EQ(changes, 1);
+  FlushDeletes();
+  EXPECT_FALSE(window) << "freed like after OK";
 }
 
 TEST_F(TfmReminderTest, AlarmsDueAtOneTickOpenAWindowEachWithItsOwnSound) {
@@ -365,6 +406,52 @@ TEST_F(TfmReminderTest, AnOverdueDailyAlarmFiresOncePerMissedDay) {
   }
   EXPECT_EQ(reminders, 4);
   EXPECT_NEAR(alarm->FWhen, At(8, 0) + 1, kSame);
+}
+
+TEST_F(TfmReminderTest, AnAlarmWithADamagedTimeRingsOnceAndIsDisarmed) {
+  Talarm* alarm = Add("Broken", "", RepeatKind::Daily, -std::numeric_limits<double>::infinity());
+  CheckAlarms(&alarms);
+  ASSERT_TRUE(WindowOf(alarm));
+  Click(WindowOf(alarm), "bClose");
+  EXPECT_FALSE(alarm->FArmed) << "a day later than minus infinity is still due";
+  EXPECT_EQ(alarm->FWhen, -std::numeric_limits<double>::infinity());
+  CheckAlarms(&alarms);
+  EXPECT_FALSE(alarm->FFiring) << "not fired again";
+  EXPECT_EQ(beeps, 1);
+}
+
+// A reminder destroyed other than by its close path (at shutdown, say) leaves its alarm idle,
+// unchanged, and with no pointer to the freed window that a later stop could follow.
+TEST_F(TfmReminderTest, AWindowDestroyedWithoutItsClosePathLeavesTheAlarmIdle) {
+  struct Case {
+    const char* name;
+    std::string reminder;
+    std::string sound;
+  } cases[] = {
+      {"text", "Still open", ""},
+      {"sound only", "", Tone("long.wav", 3.0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    changes = 0;
+    Talarm* alarm = Add(c.reminder, c.sound, RepeatKind::Daily, At(7, 15));
+    CheckAlarms(&alarms);
+    TfmReminder* window = WindowOf(alarm);
+    ASSERT_TRUE(window);
+    delete window;
+    EXPECT_FALSE(alarm->FFiring);
+    ASSERT_EQ(alarm->FReminderForm, nullptr);
+    EXPECT_TRUE(alarm->FArmed);
+    EXPECT_EQ(alarm->FWhen, At(7, 15)) << "not advanced";
+    EXPECT_EQ(changes, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(changes, 0);
+
+    const int count = alarms.Count();
+    StopFiring(alarm, true);
+    EXPECT_EQ(alarms.Count(), count - 1);
+    EXPECT_EQ(changes, 1);
+  }
 }
 
 // StopFiring closes the reminder as its OK button would. The player's report of the
