@@ -215,6 +215,15 @@ void TForm1::tmrTimer() {
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   if (watched != Label1 && watched != lblShadow) return TForm::eventFilter(watched, event);
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+      break;
+    default:
+      return TForm::eventFilter(watched, event);
+  }
   auto* mouse = static_cast<QMouseEvent*>(event);
   switch (event->type()) {
     case QEvent::MouseButtonPress: {
