@@ -6,7 +6,14 @@
 #include <QAction>
 #include <QApplication>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+
 #include "GuiFixtures.h"
+#include "alarms/AlarmRules.h"
+#include "alarms/TfmAlarms.h"
 #include "clock/TForm1.h"
 #include "platform/AutoStart.h"
 #include "platform/FormatDateTime.h"
@@ -283,6 +290,44 @@ TEST_F(SettingsTest, AStoreThatCannotBeWrittenReportsEverySave) {
   form.SaveSettings();
   EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"Error writing config to the registry",
                                                         "Error writing config to the registry"}));
+}
+
+// The child of a death test: a store the user may read but not write. Root ignores
+// permission bits, so the child gives up root before it opens the store.
+void SaveIntoAReadOnlyStore(const std::string& home) {
+  const auto fail = [](const std::string& what) {
+    std::fprintf(stderr, "read-only save: %s\n", what.c_str());
+    std::_Exit(1);
+  };
+  {
+    TRegistry store;
+    WriteFullSettings(store);
+  }
+  chmod(home.c_str(), 0755);
+  chmod((home + "/VelvetDial").c_str(), 0555);
+  chmod((home + "/VelvetDial/registry.db").c_str(), 0444);
+  if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) fail("cannot drop root");
+  MessageRecorder messages;
+  FakeNotificationArea area;
+  TForm1 form(&area);  // reading still works
+  if (form.pos() != QPoint(-40, 300)) fail("the settings were not read");
+  TfmAlarms alarms;
+  fmAlarms = &alarms;
+  NewAlarm(alarms.FAlarms.get());
+  form.SaveSettings();
+  form.SaveSettings();
+  fmAlarms = nullptr;
+  const std::vector<std::string> expected(2, "Error writing config to the registry");
+  if (messages.Texts() != expected) fail("expected one message per save");
+  TRegistry probe;
+  probe.OpenKey(SettingsKey, false);
+  if (probe.ValueExists("Alarms")) fail("the alarms were written");
+  std::_Exit(0);
+}
+
+TEST_F(SettingsTest, EverySaveIntoAReadOnlyStoreSaysSoOnceAndSkipsTheAlarms) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(SaveIntoAReadOnlyStore(home.Path()), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(SettingsTest, AutostartEntryFollowsTheExecutable) {
