@@ -117,6 +117,16 @@ TEST_F(ClockTest, MenuItemsInOrderWithCaptionsAndShortcuts) {
   EXPECT_TRUE(actions[4]->isSeparator());
 }
 
+TEST_F(ClockTest, ShortcutsActWhileTheClockHasTheFocus) {
+  TForm1& f = MakeForm();
+  f.show();
+  QApplication::setActiveWindow(&f);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+  QTest::keyClick(&f, Qt::Key_S, Qt::ControlModifier);  // Hide
+  EXPECT_FALSE(f.isVisible());
+  EXPECT_EQ(f.Hide1->text(), "&Show");
+}
+
 TEST_F(ClockTest, TickFormatsTheTimeAndFitsTheWindowToTheText) {
   TForm1& f = MakeForm();
   f.move(40, 30);
