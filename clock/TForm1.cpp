@@ -193,9 +193,9 @@ void TForm1::tmrTimer() {
   const bool changed = text != Label1->Caption();
   Label1->SetCaption(text);
   lblShadow->SetCaption(Label1->Caption());
-  const QSize before = size();
   resize(Label1->width() + ShadowDepthValue + 6, Label1->height() + ShadowDepthValue + 2);
-  if (changed || size() != before) ScheduleColorKey();
+  // A new text of the same size changes pixels without any resize; sizes report themselves.
+  if (changed) ScheduleColorKey();
 
   if (fmAlarms) fmAlarms->CheckAlarms();
 
@@ -221,6 +221,15 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
       break;
+    // Whatever changes a label's pixels changes what the colour key cuts out.
+    case QEvent::Resize:
+    case QEvent::Move:
+    case QEvent::ShowToParent:
+    case QEvent::HideToParent:
+    case QEvent::FontChange:
+    case QEvent::PaletteChange:
+      ScheduleColorKey();
+      return TForm::eventFilter(watched, event);
     default:
       return TForm::eventFilter(watched, event);
   }
@@ -351,7 +360,6 @@ void TForm1::Setup1Click() {
 void TForm1::PlaceShadow() {
   lblShadow->move(Label1->x() + ShadowDepthValue, lblShadow->y());
   lblShadow->move(lblShadow->x(), Label1->y() + ShadowDepthValue);
-  ScheduleColorKey();
 }
 
 // ---- appearance ----------------------------------------------------------------------------
@@ -379,7 +387,6 @@ void TForm1::SetTransparentColorValue(TColor color) {
 
 void TForm1::SetShadowVisible(bool visible) {
   lblShadow->setVisible(visible);
-  ScheduleColorKey();
 }
 
 void TForm1::paintEvent(QPaintEvent*) {

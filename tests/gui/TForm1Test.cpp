@@ -340,6 +340,21 @@ TEST_F(ClockTest, ColorKeyCutsOutExactlyTheKeyColour) {
   EXPECT_GT(kept, 20);
   EXPECT_LT(kept, f.width() * f.height() / 2);
 
+  // A text colour change alone (as a colour dialog makes it) reaches the key: text in the
+  // key colour is cut out too, leaving the single pixel an all-key window keeps.
+  f.SetShadowVisible(false);
+  ProcessEvents();
+  EXPECT_GT(f.mask().rectCount(), 1);
+  TFont black = f.Label1->Font();
+  black.Color = clBlack;
+  f.Label1->SetFont(black);
+  ProcessEvents();
+  EXPECT_EQ(f.mask(), QRegion(0, 0, 1, 1));
+  black.Color = clNavy;
+  f.Label1->SetFont(black);
+  f.SetShadowVisible(true);
+  ProcessEvents();
+
   // With the background shown, nothing is cut out.
   f.SetTransparentColor(false);
   ProcessEvents();
