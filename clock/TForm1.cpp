@@ -104,7 +104,6 @@ TForm1::TForm1(TNotificationArea* area)
     const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
     return s ? s->depth() : 24;
   };
-  ExeName = [] { return QCoreApplication::applicationFilePath().toStdString(); };
 
   setWindowOpacity(FAlphaBlendValue / 255.0);
   Form1 = this;

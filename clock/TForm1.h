@@ -96,8 +96,6 @@ class TForm1 : public TForm {
 
   /// Colour bits of the screen (bits per pixel times planes); tests replace it.
   std::function<int()> ColorDepth;
-  /// The executable that the autostart entry starts; tests replace it.
-  std::function<std::string()> ExeName;
 
  protected:
   void FormCreate();

@@ -1,5 +1,6 @@
 // The clock window's settings store operations: what is read and written, in which
 // order, and what the user is told when the store fails.
+#include <QCoreApplication>
 #include <QMenu>
 
 #include "alarms/AlarmStore.h"
@@ -100,7 +101,8 @@ void TForm1::SetAutoStart(bool enable) {
   const TAutoStartEntry entry;
   if (enable) {
     try {
-      entry.Write(ExeName());
+      // The running executable, wherever it has been moved to.
+      entry.Write(QCoreApplication::applicationFilePath().toStdString());
     } catch (const std::exception&) {
       ShowMessage("Error setting registry data");
     }
