@@ -4,6 +4,11 @@
 
 namespace vd {
 
+/// A tool window's frame: a small title bar with a close box only, no minimise or maximise
+/// button (window managers otherwise add both to any window that does not say).
+inline constexpr Qt::WindowFlags ToolWindowFlags =
+    Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+
 /// What happens to a window after its close handler ran.
 enum class TCloseAction { caNone, caHide, caFree, caMinimize };
 
