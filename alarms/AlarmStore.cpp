@@ -63,17 +63,16 @@ void LoadAlarms(Talarms* collection) {
   TRegistry& store = Store();
   store.SetRootKey(HKEY_CURRENT_USER);
   store.CloseKey();
-  // No key or no value yet is the first run: no alarms and nothing to report.
-  if (!store.OpenKey(SettingsKey, false)) return;
+  // No key or no value yet is the first run: no alarms and nothing to report. A store that
+  // cannot be read raises instead (KeyExists, ValueExists): its alarms are not absent.
+  if (!store.KeyExists(SettingsKey)) return;
+  if (!store.OpenKey(SettingsKey, false))
+    throw ERegistryUnreadable(std::string("Failed to get data for '") + AlarmsValueName + "'");
   if (!store.ValueExists(AlarmsValueName)) return;
-  const int size = store.GetDataSize(AlarmsValueName);
-  std::vector<std::uint8_t> bytes(size > 0 ? static_cast<std::size_t>(size) : 0);
-  // Read even when empty: a text or number value raises its type error here.
-  const int read =
-      store.ReadBinaryData(AlarmsValueName, bytes.data(), static_cast<int>(bytes.size()));
-  if (read >= 0 && static_cast<std::size_t>(read) < bytes.size())
-    bytes.resize(static_cast<std::size_t>(read));
-  ReadAlarmsFrom(bytes, collection);
+  // One read of the whole value: its size and its bytes cannot come from two different
+  // saves of another writer. A text or number value raises its type error here.
+  const std::string data = store.ReadBinaryData(AlarmsValueName);
+  ReadAlarmsFrom(std::vector<std::uint8_t>(data.begin(), data.end()), collection);
   // The key stays open; the next operation on the store closes it.
 }
 

@@ -9,6 +9,7 @@
 #include "alarms/RepeatKind.h"
 #include "platform/FormatDateTime.h"
 #include "platform/MessageBox.h"
+#include "platform/TRegistry.h"
 
 namespace vd {
 
@@ -55,14 +56,37 @@ void TfmAlarms::FormCreate() {
   };
   try {
     LoadAlarms(FAlarms.get());
+    FAlarmsLoaded = true;
+  } catch (const ERegistryUnreadable& e) {
+    // The store is out of reach (locked by another program): the alarms in it are unknown,
+    // not absent, and are read at a later save.
+    MessageBox(e.what(), "ERROR loading data from the registry", MB_ICONERROR);
   } catch (const std::exception& e) {
+    FAlarmsLoaded = true;
     MessageBox(e.what(), "ERROR loading data from the registry", MB_ICONERROR);
   }
   // Whatever was read is in force; the scheduler may work from here on.
   FAlarms->FLoadDone = true;
 }
 
+bool TfmAlarms::AlarmsLoaded() {
+  if (FAlarmsLoaded) return true;
+  const int before = FAlarms->Count();
+  try {
+    LoadAlarms(FAlarms.get());
+    FAlarmsLoaded = true;
+  } catch (const ERegistryUnreadable&) {
+    return false;  // still out of reach; the user was told at start
+  } catch (const std::exception& e) {
+    FAlarmsLoaded = true;
+    MessageBox(e.what(), "ERROR loading data from the registry", MB_ICONERROR);
+  }
+  if (FAlarms->Count() != before && isVisible()) RefreshList();
+  return true;
+}
+
 void TfmAlarms::FormClose(TCloseAction&) {
+  if (!AlarmsLoaded()) return;
   try {
     SaveAlarms(FAlarms.get());
   } catch (const std::exception& e) {

@@ -22,6 +22,10 @@ class TfmAlarms : public TForm {
   void CheckAlarms();
   /// Rebuilds the rows from the collection.
   void RefreshList();
+  /// Whether the stored alarms have been read, so that a save cannot write over alarms that
+  /// were never loaded. When the store could not be read at start, reads them now if it can
+  /// (they join any alarms made meanwhile).
+  bool AlarmsLoaded();
 
   std::unique_ptr<Talarms> FAlarms;
   QTreeWidget* lv = nullptr;
@@ -30,6 +34,9 @@ class TfmAlarms : public TForm {
   void FormCreate();
   void FormClose(TCloseAction& action) override;
   void FormShow() override;
+
+ private:
+  bool FAlarmsLoaded = false;
 };
 
 extern TfmAlarms* fmAlarms;

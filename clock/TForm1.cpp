@@ -142,7 +142,7 @@ void TForm1::CreateMenu() {
 // ---- start-up, first showing and closing ------------------------------------------------
 
 void TForm1::FormCreate() {
-  SettingsStore = std::make_unique<TRegistry>();
+  SettingsStore = NewSettingsStore();
   if (!SettingsStore->StoreProblem().empty()) ShowMessage(SettingsStore->StoreProblem());
   LoadSettings();
   SetAutoStart(IsAutoStart());

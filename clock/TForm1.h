@@ -88,6 +88,9 @@ class TForm1 : public TForm {
 
   // Settings store operations.
   void LoadSettings();
+  /// Whether the stored settings have been read (or found absent); until then nothing is
+  /// saved over them.
+  bool SettingsRead() const { return FSettingsRead; }
   void SaveSettings();
   void SetAutoStart(bool enable);
   bool IsAutoStart();
@@ -109,6 +112,10 @@ class TForm1 : public TForm {
 
  private:
   void CreateMenu();
+  /// LoadSettings' work; `atStart` false is a late read after the store could not be read
+  /// at start: no first-run terms, no message while the store is still unreadable. False
+  /// when the store could not be read.
+  bool ReadSettings(bool atStart);
   void ScheduleColorKey();
   void UpdateColorKey();
 
@@ -121,6 +128,7 @@ class TForm1 : public TForm {
   // A hidden start found no notification area: the clock went to the tray once one appears.
   bool FHideWhenAreaAppears = false;
   bool FSaving = false;
+  bool FSettingsRead = false;
   bool FColorKeyPending = false;
   int FWheelRemainder = 0;
 };

@@ -18,8 +18,6 @@ namespace vd {
 
 namespace {
 
-constexpr int kBusyTimeoutMs = 5000;
-
 // Type codes as the file keeps them; they match the registry's REG_* numbers.
 constexpr int kRegSz = 1;
 constexpr int kRegExpandSz = 2;
@@ -43,6 +41,11 @@ constexpr const char* kSubtreeValues =
 
 ERegistryException GetFailed(std::string_view name) {
   return ERegistryException("Failed to get data for '" + std::string(name) + "'");
+}
+// The same words when the store, not the value, is at fault: callers must not take it
+// for a missing value.
+ERegistryUnreadable ReadRefused(std::string_view name) {
+  return ERegistryUnreadable("Failed to get data for '" + std::string(name) + "'");
 }
 ERegistryException SetFailed(std::string_view name) {
   return ERegistryException("Failed to set data for '" + std::string(name) + "'");
@@ -152,6 +155,7 @@ struct TRegistry::Impl {
   };
 
   std::string storePath;
+  int busyTimeoutMs = TRegistry::DefaultBusyTimeoutMs;
   std::string problem;
   sqlite3* db = nullptr;
   // Set when the file is there but must not be touched: damaged and not set aside, or
@@ -277,7 +281,7 @@ struct TRegistry::Impl {
         continue;
       }
       boundFile = IdOf(before);
-      sqlite3_busy_timeout(db, kBusyTimeoutMs);
+      sqlite3_busy_timeout(db, busyTimeoutMs);
       switch (Examine()) {
         case Check::Sound:
         case Check::Busy:  // another program is writing; the file is fine and will be read later
@@ -371,10 +375,15 @@ struct TRegistry::Impl {
   }
 
   // The connection for a read, or null when there is no store file yet. Throws nothing;
-  // `usable` is false when a read should report a store failure.
+  // `usable` is false when a read should report a store failure: a file that is there but
+  // refused says nothing about what it holds, so it must not read as an empty store.
   sqlite3* ReadDb(bool& usable) {
     usable = true;
-    if (ForeignRoot() || !OpenExisting()) return nullptr;
+    if (ForeignRoot()) return nullptr;
+    if (!OpenExisting()) {
+      usable = !blocked;
+      return nullptr;
+    }
     if (schemaSeen) return db;
     Statement tables(db,
                      "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND "
@@ -387,16 +396,26 @@ struct TRegistry::Impl {
     return schemaSeen ? db : nullptr;
   }
 
-  // The key exists; throws when the store cannot answer.
+  // Why the store could not answer, for the user: SQLite's own words ("database is locked")
+  // or the reason the file was refused.
+  std::string Reason() const {
+    if (db) return sqlite3_errmsg(db);
+    return problem.empty() ? std::string("the store cannot be opened") : problem;
+  }
+
+  // The key exists; throws ERegistryUnreadable when the store cannot answer.
   bool HasKey(const std::string& path) {
     if (ForeignRoot()) return false;
     if (path.empty()) return true;
+    const auto unreadable = [&] {
+      return ERegistryUnreadable("Failed to read the key '" + path + "' (" + Reason() + ")");
+    };
     bool usable = true;
     sqlite3* read = ReadDb(usable);
-    if (!usable) throw ERegistryException("Failed to read the key '" + path + "'");
+    if (!usable) throw unreadable();
     if (!read) return false;
     bool exists = false;
-    if (!KeyRow(path, exists)) throw ERegistryException("Failed to read the key '" + path + "'");
+    if (!KeyRow(path, exists)) throw unreadable();
     return exists;
   }
 
@@ -404,15 +423,15 @@ struct TRegistry::Impl {
     Value value;
     bool usable = true;
     sqlite3* read = ReadDb(usable);
-    if (!usable) throw GetFailed(name);
+    if (!usable) throw ReadRefused(name);
     if (!read) return value;
     Statement find(read, "SELECT type, data FROM reg_values WHERE key = ?1 AND name = ?2");
-    if (!find.Prepared()) throw GetFailed(name);
+    if (!find.Prepared()) throw ReadRefused(name);
     find.BindText(1, ValueKey());
     find.BindText(2, name);
     const int rc = find.Step();
     if (rc == SQLITE_DONE) return value;
-    if (rc != SQLITE_ROW) throw GetFailed(name);
+    if (rc != SQLITE_ROW) throw ReadRefused(name);
     value.found = true;
     value.type = find.ColumnInt(0);
     value.data = find.ColumnBytes(1);
@@ -439,8 +458,9 @@ struct TRegistry::Impl {
   }
 };
 
-TRegistry::TRegistry(std::string storePath) : d(std::make_unique<Impl>()) {
+TRegistry::TRegistry(std::string storePath, int busyTimeoutMs) : d(std::make_unique<Impl>()) {
   d->storePath = std::move(storePath);
+  d->busyTimeoutMs = busyTimeoutMs;
   d->OpenExisting();
 }
 
@@ -562,7 +582,8 @@ int TRegistry::GetDataSize(std::string_view name) {
 bool TRegistry::DeleteValue(std::string_view name) {
   bool removed = false;
   if (!d->OpenExisting()) return false;  // nothing to delete, and no file to make for it
-  d->Transaction([&] {
+  // Removed only once the transaction is committed: a refused COMMIT rolls the delete back.
+  const bool committed = d->Transaction([&] {
     Statement drop(d->db, "DELETE FROM reg_values WHERE key = ?1 AND name = ?2");
     if (!drop.Prepared()) return false;
     drop.BindText(1, d->ValueKey());
@@ -571,7 +592,7 @@ bool TRegistry::DeleteValue(std::string_view name) {
     removed = sqlite3_changes(d->db) > 0;
     return true;
   });
-  return removed;
+  return committed && removed;
 }
 
 int TRegistry::ReadInteger(std::string_view name) {
@@ -595,13 +616,18 @@ std::string TRegistry::ReadString(std::string_view name) {
 }
 
 int TRegistry::ReadBinaryData(std::string_view name, void* buffer, int bufSize) {
-  const auto value = d->Lookup(name);
+  const std::string data = ReadBinaryData(name);
+  if (bufSize < 0 || data.size() > static_cast<std::size_t>(bufSize)) throw InvalidType(name);
+  if (!data.empty()) std::memcpy(buffer, data.data(), data.size());
+  return static_cast<int>(data.size());
+}
+
+std::string TRegistry::ReadBinaryData(std::string_view name) {
+  auto value = d->Lookup(name);
   if (!value.found) throw GetFailed(name);
-  if (value.type == kRegSz || value.type == kRegExpandSz || value.type == kRegDword ||
-      bufSize < 0 || value.data.size() > static_cast<std::size_t>(bufSize))
+  if (value.type == kRegSz || value.type == kRegExpandSz || value.type == kRegDword)
     throw InvalidType(name);
-  if (!value.data.empty()) std::memcpy(buffer, value.data.data(), value.data.size());
-  return static_cast<int>(value.data.size());
+  return std::move(value.data);
 }
 
 void TRegistry::WriteString(std::string_view name, std::string_view value) {

@@ -14,6 +14,15 @@ class ERegistryException : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+/// Raised when the store itself cannot be read: another program holds it locked past the
+/// busy timeout, or the file cannot be opened. Unlike a missing value or one of another
+/// type, this says nothing about what the store holds, so callers must not take it for
+/// an empty store.
+class ERegistryUnreadable : public ERegistryException {
+ public:
+  using ERegistryException::ERegistryException;
+};
+
 /// The roots of the key tree. The per-user store keeps only the current user's keys.
 enum class HKEY : std::uint32_t { CURRENT_USER = 0x80000001u };
 inline constexpr HKEY HKEY_CURRENT_USER = HKEY::CURRENT_USER;
@@ -31,9 +40,13 @@ enum TRegDataType : int { rdUnknown = 0, rdString = 1, rdExpandString = 2, rdBin
 /// backslash and compared without regard to letter case.
 class TRegistry {
  public:
+  /// How long an operation waits for another program that holds the file locked.
+  static constexpr int DefaultBusyTimeoutMs = 5000;
+
   /// Opens (or creates on first write) the store at `storePath`. Never throws: a store
   /// that cannot be read is set aside or left alone, and StoreProblem() says what happened.
-  explicit TRegistry(std::string storePath = DefaultStorePath());
+  explicit TRegistry(std::string storePath = DefaultStorePath(),
+                     int busyTimeoutMs = DefaultBusyTimeoutMs);
   ~TRegistry();
   TRegistry(const TRegistry&) = delete;
   TRegistry& operator=(const TRegistry&) = delete;
@@ -54,15 +67,18 @@ class TRegistry {
   /// Closes the current key if there is one.
   void CloseKey();
   /// A leading backslash starts at the root, any other path at the current key (or the root).
-  /// With canCreate, creates the key and every missing key above it. Fails only by its result.
+  /// With canCreate, creates the key and every missing key above it. Fails only by its result,
+  /// which does not tell a missing key from a store that could not be read: KeyExists does.
   bool OpenKey(std::string_view key, bool canCreate);
-  /// Raises when the store cannot be read (a file damaged while running).
+  /// Whether the key is there; raises ERegistryUnreadable when the store cannot be read
+  /// (locked by another program, unreadable, damaged while running).
   bool KeyExists(std::string_view key);
   /// Removes the key with every key and value below it; false when it was not there or
   /// the store refused.
   bool DeleteKey(std::string_view key);
 
-  /// Value queries raise "Failed to get data for '%s'" when the store cannot be read.
+  /// Value queries raise ERegistryUnreadable ("Failed to get data for '%s'") when the store
+  /// cannot be read.
   bool ValueExists(std::string_view name);
   TRegDataType GetDataType(std::string_view name);
   /// Size in bytes of the value's data (text with its terminating zero), -1 when there is
@@ -79,6 +95,9 @@ class TRegistry {
   /// Copies the data into `buffer`; raises "Invalid data type for '%s'" for text or number
   /// values or data larger than `bufSize`, "Failed to get data for '%s'" when the store refuses.
   int ReadBinaryData(std::string_view name, void* buffer, int bufSize);
+  /// The whole data of a binary value in one read, so no other writer can change it between
+  /// its size and its bytes; raises as ReadBinaryData does.
+  std::string ReadBinaryData(std::string_view name);
 
   void WriteString(std::string_view name, std::string_view value);
   void WriteExpandString(std::string_view name, std::string_view value);

@@ -1,5 +1,7 @@
 // The clock window's settings store operations: what is read and written, in which
 // order, and what the user is told when the store fails.
+#include <cstdio>
+
 #include <QCoreApplication>
 #include <QMenu>
 
@@ -15,16 +17,26 @@
 
 namespace vd {
 
-void TForm1::LoadSettings() {
+void TForm1::LoadSettings() { ReadSettings(true); }
+
+bool TForm1::ReadSettings(bool atStart) {
   try {
     SettingsStore->SetRootKey(HKEY_CURRENT_USER);
     SettingsStore->CloseKey();
-    if (!SettingsStore->OpenKey(SettingsKey, false)) {
+    // KeyExists raises when the store cannot be read (another program holds it locked): that
+    // is no first run, and the settings in it must not be taken for absent.
+    if (!SettingsStore->KeyExists(SettingsKey)) {
+      FSettingsRead = true;
+      // A store that could not be read at start and holds no key now: the clock has been
+      // running all along, so it is no first run either.
+      if (!atStart) return true;
       // First run: the terms come first; the settings key is written by the first save.
       ShowAbout(true);
       SetAutoStart(true);
-      return;
+      return true;
     }
+    if (!SettingsStore->OpenKey(SettingsKey, false))
+      throw ERegistryUnreadable("Failed to open the key '" + std::string(SettingsKey + 1) + "'");
     move(SettingsStore->ReadInteger("WinLeft"), y());
     move(x(), SettingsStore->ReadInteger("WinTop"));
     TimeFormatText = SettingsStore->ReadString("TimeFormat");
@@ -50,23 +62,47 @@ void TForm1::LoadSettings() {
       ShadowDepthValue = SettingsStore->ReadInteger("ShadowDepth");
     PlaceShadow();
     if (SettingsStore->ReadBool("Hidden")) {
-      ti->SetActive(true);
-      if (ti->Active()) {
-        Hide1->setText("&Show");
-        if (Application) Application->ShowMainForm = false;
+      if (!atStart) {
+        // Read late, while the clock runs: it goes where the stored setting says.
+        if (isVisible()) Hide1Click();
       } else {
-        // Without a notification area the clock starts visible: hidden, it could not be
-        // reached. It goes to the notification area once one appears.
-        FHideWhenAreaAppears = true;
+        ti->SetActive(true);
+        if (ti->Active()) {
+          Hide1->setText("&Show");
+          if (Application) Application->ShowMainForm = false;
+        } else {
+          // Without a notification area the clock starts visible: hidden, it could not be
+          // reached. It goes to the notification area once one appears.
+          FHideWhenAreaAppears = true;
+        }
       }
     }
     SettingsStore->CloseKey();
+    FSettingsRead = true;
+  } catch (const ERegistryUnreadable&) {
+    // What was applied stays, but the stored settings are still unknown: nothing is saved
+    // over them until a later read succeeds. Told once, at start.
+    if (atStart) ShowMessage("Error reading config");
+    return false;
   } catch (const std::exception&) {
+    // The store answered; a value was missing or of another type. The next save writes
+    // the clock as it is now, as designed.
+    FSettingsRead = true;
     ShowMessage("Error reading config");
   }
+  return true;
 }
 
 void TForm1::SaveSettings() {
+  // Settings the store could not give at start are still in it: they are read now, if the
+  // store has come free, and nothing is written over them until then.
+  if (!FSettingsRead && !ReadSettings(false)) {
+    std::fprintf(stderr,
+                 "VelvetDial: the settings store %s still cannot be read; nothing was saved, so "
+                 "the stored settings and alarms stay as they are.\n",
+                 SettingsStore->StorePath().c_str());
+    return;
+  }
   try {
     SettingsStore->SetRootKey(HKEY_CURRENT_USER);
     SettingsStore->CloseKey();
@@ -91,7 +127,8 @@ void TForm1::SaveSettings() {
     SettingsStore->WriteBool("Hidden", !isVisible() || FHideWhenAreaAppears);
     SettingsStore->WriteInteger("ShadowDepth", ShadowDepthValue);
     SettingsStore->CloseKey();
-    if (fmAlarms && fmAlarms->FAlarms) SaveAlarms(fmAlarms->FAlarms.get());
+    if (fmAlarms && fmAlarms->FAlarms && fmAlarms->AlarmsLoaded())
+      SaveAlarms(fmAlarms->FAlarms.get());
   } catch (const std::exception&) {
     ShowMessage("Error writing config to the registry");
   }

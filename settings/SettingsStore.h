@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "platform/TRegistry.h"
@@ -8,6 +9,10 @@ namespace vd {
 
 /// The one store accessor, created by the clock window's FormCreate and shared by all.
 extern std::unique_ptr<TRegistry> SettingsStore;
+
+/// Makes the accessor that the clock window's FormCreate creates: the user's store. Tests
+/// replace it, for example with a short busy timeout.
+extern std::function<std::unique_ptr<TRegistry>()> NewSettingsStore;
 
 /// The settings key; the leading backslash makes it absolute from the root.
 inline constexpr const char* SettingsKey = "\\Software\\VelvetDial1.1";

@@ -458,6 +458,63 @@ TEST_F(RegistryTest, TwoAccessorsShareOneFile) {
   EXPECT_TRUE(RawStore(storePath).Values().empty());
 }
 
+// Another program can hold the file locked past the busy timeout (a sqlite3 shell, a backup
+// or sync tool, a slow network home). Reads must then say that the store could not be read,
+// never that the key or the value is missing, and writes must change nothing.
+TEST_F(RegistryTest, ALockedStoreIsUnreadableNotEmpty) {
+  {
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(kSettingsKey, true));
+    reg.WriteInteger("WinLeft", 100);
+    reg.WriteBinaryData("Alarms", "\x02\x00", 2);
+  }
+  RawStore holder(storePath);
+  holder.Exec("BEGIN EXCLUSIVE");
+  TRegistry reg(storePath, 20);
+  EXPECT_EQ(reg.StoreProblem(), "");  // nothing is wrong with the file itself
+  EXPECT_THROW(reg.KeyExists(kSettingsKey), ERegistryUnreadable);
+  EXPECT_FALSE(reg.OpenKey(kSettingsKey, false));
+
+  holder.Exec("COMMIT");
+  ASSERT_TRUE(reg.OpenKey(kSettingsKey, false));
+  holder.Exec("BEGIN EXCLUSIVE");
+  EXPECT_THROW(reg.ValueExists("WinLeft"), ERegistryUnreadable);
+  EXPECT_THROW(reg.ReadInteger("WinLeft"), ERegistryUnreadable);
+  EXPECT_THROW(reg.ReadString("Font"), ERegistryUnreadable);
+  EXPECT_THROW(reg.ReadBinaryData("Alarms"), ERegistryUnreadable);
+  EXPECT_THROW(reg.WriteInteger("WinLeft", 0), ERegistryException);
+  EXPECT_FALSE(reg.DeleteValue("WinLeft"));
+  holder.Exec("COMMIT");
+
+  // A missing value is no store failure.
+  try {
+    reg.ReadInteger("WinTop");
+    ADD_FAILURE() << "a missing value read";
+  } catch (const ERegistryUnreadable&) {
+    ADD_FAILURE() << "a missing value was taken for an unreadable store";
+  } catch (const ERegistryException&) {
+  }
+  EXPECT_EQ(reg.ReadInteger("WinLeft"), 100);
+  EXPECT_EQ(reg.ReadBinaryData("Alarms"), std::string("\x02\x00", 2));
+}
+
+// A reader that holds its lock lets the delete run but not commit: the value stays, and the
+// answer must say so.
+TEST_F(RegistryTest, ADeleteThatCannotCommitSaysNo) {
+  {
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(kSettingsKey, true));
+    reg.WriteString("Font", "Verdana");
+  }
+  RawStore reader(storePath);
+  reader.Exec("BEGIN; SELECT count(*) FROM reg_values;");
+  TRegistry reg(storePath, 20);
+  ASSERT_TRUE(reg.OpenKey(kSettingsKey, false));
+  EXPECT_FALSE(reg.DeleteValue("Font"));
+  reader.Exec("COMMIT");
+  EXPECT_EQ(reg.ReadString("Font"), "Verdana");
+}
+
 TEST_F(RegistryTest, AStoreThatCannotBeCreatedRefusesWrites) {
   // The store's folder is taken by a plain file: even root cannot make it a folder.
   WriteFileBytes(storeFolder, "in the way");
@@ -544,6 +601,11 @@ void CheckUnreadableStore(const std::string& path) {
   const std::string problem = "The settings store " + path + " could not be read (";
   if (reg.StoreProblem().rfind(problem, 0) != 0) fail("no clear problem reported");
   if (reg.OpenKey(kSettingsKey, false)) fail("a key opened");
+  try {
+    reg.KeyExists(kSettingsKey);
+    fail("a refused store read as one without the key");
+  } catch (const ERegistryUnreadable&) {
+  }
   if (reg.OpenKey(kSettingsKey, true)) fail("a key was created");
   try {
     reg.WriteInteger("WinLeft", 1);

@@ -12,7 +12,11 @@
 #include <cstdio>
 
 #include "GuiFixtures.h"
+#include <sqlite3.h>
+
 #include "alarms/AlarmRules.h"
+#include "alarms/AlarmStore.h"
+#include "clock/StartUp.h"
 #include "alarms/TfmAlarms.h"
 #include "clock/TForm1.h"
 #include "platform/AutoStart.h"
@@ -328,6 +332,73 @@ void SaveIntoAReadOnlyStore(const std::string& home) {
 TEST_F(SettingsTest, EverySaveIntoAReadOnlyStoreSaysSoOnceAndSkipsTheAlarms) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(SaveIntoAReadOnlyStore(home.Path()), ::testing::ExitedWithCode(0), "");
+}
+
+// Another program holds the store locked while the clock starts (a sqlite3 shell, a backup
+// or sync tool). The settings and alarms in it are out of reach, not absent: no first-run
+// terms, no save over them, and once the lock is gone they are read and saving resumes.
+TEST_F(SettingsTest, ALockedStoreAtStartIsNoFirstRunAndIsNotWrittenOver) {
+  {
+    TRegistry store;
+    WriteFullSettings(store);
+    store.OpenKey(SettingsKey, false);
+    store.WriteInteger("WinLeft", 100);
+    store.WriteInteger("FontSize", 20);
+    Talarms alarms;
+    for (const char* name : {"one", "two", "three"}) NewAlarm(&alarms)->FAlarmName = name;
+    const auto bytes = WriteAlarmsTo(&alarms);
+    store.WriteBinaryData("Alarms", bytes.data(), static_cast<int>(bytes.size()));
+  }
+  const std::string path = TRegistry::DefaultStorePath();
+  const std::string before = ReadFileBytes(path);
+  sqlite3* holder = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &holder), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  NewSettingsStore = [] { return std::make_unique<TRegistry>(TRegistry::DefaultStorePath(), 20); };
+
+  TApplication app;
+  Application = &app;
+  CreateForms(app);
+  EXPECT_EQ(terms.Runs, 0) << "taken for a first run";
+  ASSERT_EQ(messages.Boxes.size(), 2u);
+  EXPECT_EQ(messages.Boxes[0].Text, "Error reading config");
+  EXPECT_EQ(messages.Boxes[1].Caption, "ERROR loading data from the registry");
+  EXPECT_EQ(fmAlarms->FAlarms->Count(), 0);
+  NewAlarm(fmAlarms->FAlarms.get())->FAlarmName = "made meanwhile";
+
+  // Saves while the store is still locked write nothing over it.
+  Form1->SaveSettings();
+  fmAlarms->Close();
+  EXPECT_EQ(messages.Boxes.size(), 2u);
+
+  // The lock goes away: the next save reads what is stored first, then writes.
+  ASSERT_EQ(sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(holder);
+  EXPECT_EQ(ReadFileBytes(path), before);
+  Form1->SaveSettings();
+  EXPECT_EQ(messages.Boxes.size(), 2u);
+  EXPECT_EQ(Form1->pos().x(), 100);
+  EXPECT_EQ(Form1->Label1->Font().Size, 20);
+  std::vector<std::string> names;
+  for (int i = 0; i < fmAlarms->FAlarms->Count(); ++i)
+    names.push_back(fmAlarms->FAlarms->Items(i)->FAlarmName);
+  EXPECT_EQ(names, (std::vector<std::string>{"made meanwhile", "one", "two", "three"}));
+  TRegistry probe;
+  ASSERT_TRUE(probe.OpenKey(SettingsKey, false));
+  EXPECT_EQ(probe.ReadInteger("WinLeft"), 100);
+  EXPECT_EQ(probe.ReadInteger("FontSize"), 20);
+  Talarms stored;
+  ReadAlarmsFrom(
+      [&] {
+        const std::string data = probe.ReadBinaryData("Alarms");
+        return std::vector<std::uint8_t>(data.begin(), data.end());
+      }(),
+      &stored);
+  EXPECT_EQ(stored.Count(), 4);
+
+  NewSettingsStore = [] { return std::make_unique<TRegistry>(); };
+  app.DestroyForms();
+  Application = nullptr;
 }
 
 TEST_F(SettingsTest, AutostartEntryFollowsTheExecutable) {
