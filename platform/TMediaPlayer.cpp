@@ -1,8 +1,18 @@
 #include "platform/TMediaPlayer.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
+#include <thread>
 
 #include <gst/gst.h>
 #include <QMetaObject>
@@ -18,9 +28,68 @@ constexpr GstClockTime kOpenTimeout = 5 * GST_SECOND;
 // How long a failure waits for its error text to arrive on the bus.
 constexpr GstClockTime kErrorWait = GST_SECOND;
 
+// gst_init would end the program on failure, without the save that the program owes the
+// user; gst_init_check lets a failed start be reported like any file that cannot be opened.
 void EnsureGstInit() {
   static std::once_flag once;
-  std::call_once(once, [] { gst_init(nullptr, nullptr); });
+  static std::string failure;
+  std::call_once(once, [] {
+    GError* error = nullptr;
+    if (!gst_init_check(nullptr, nullptr, &error))
+      failure = std::string("GStreamer could not be started: ") +
+                (error && error->message ? error->message : "unknown error");
+    g_clear_error(&error);
+  });
+  if (!failure.empty()) throw EMCIDeviceError(failure);
+}
+
+// The local path a file name or file URI names.
+std::string LocalPathOf(const std::string& uri) {
+  gchar* path = g_filename_from_uri(uri.c_str(), nullptr, nullptr);
+  std::string result = path ? path : "";
+  g_free(path);
+  return result;
+}
+
+// Refuses what is not a regular file before GStreamer opens it on the gui thread: opening a
+// named pipe waits for a writer, a device may never end, and any open on a hung network
+// mount blocks. The look runs on a thread of its own, so a path that hangs costs at most
+// the open timeout; that thread is left to finish on its own. Files that cannot be opened
+// at all are left to GStreamer, whose words ("Resource not found.") the user knows.
+void CheckRegularFile(const std::string& path, std::chrono::milliseconds timeout) {
+  struct Look {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    bool opened = false;
+    mode_t mode = 0;
+  };
+  auto look = std::make_shared<Look>();
+  std::thread([look, path] {
+    bool opened = false;
+    mode_t mode = 0;
+    // O_NONBLOCK: a named pipe opens at once instead of waiting for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd >= 0) {
+      struct stat st {};
+      opened = ::fstat(fd, &st) == 0;
+      mode = st.st_mode;
+      ::close(fd);
+    }
+    std::lock_guard<std::mutex> lock(look->mutex);
+    look->finished = true;
+    look->opened = opened;
+    look->mode = mode;
+    look->done.notify_all();
+  }).detach();
+  std::unique_lock<std::mutex> lock(look->mutex);
+  if (!look->done.wait_for(lock, timeout, [&] { return look->finished; }))
+    throw EMCIDeviceError("Timed out opening the file.");
+  if (!look->opened || S_ISREG(look->mode)) return;
+  const char* what = S_ISDIR(look->mode)    ? "a folder"
+                     : S_ISFIFO(look->mode) ? "a named pipe"
+                                            : "a device or socket";
+  throw EMCIDeviceError("\"" + path + "\" is " + what + ", not a sound file.");
 }
 
 std::string UriOf(const std::string& fileName) {
@@ -81,34 +150,47 @@ struct TMediaPlayer::Impl {
   bool atStart = false;        // prerolled at position 0, right after Open
   bool notifyPending = false;  // the running play owes one report
   TMPNotifyValues notifyValue = TMPNotifyValues::nvSuccessful;
+  // Which play a report from the streaming threads belongs to: moved on, once those threads
+  // have stopped, whenever a play is left behind (stop, close, rewind, a new file).
+  std::atomic<unsigned> generation{0};
+  // While a command waits for an error itself (opening, starting), errors stay on the bus
+  // for it to take.
+  std::atomic<bool> commandTakesErrors{false};
 
-  // Runs on whichever thread posts; it only wakes the gui thread, which reads the bus
-  // itself. So reports never depend on which event dispatcher Qt uses.
+  // Runs on whichever GStreamer thread posts. The end or error of a play goes to the gui
+  // thread inside the queued call itself, with the play it belongs to, and the bus message
+  // is dropped: a wake-up that only said "look at the bus" could arrive before the message
+  // was on it, and the report was lost.
   static GstBusSyncReply SyncHandler(GstBus*, GstMessage* msg, gpointer data) {
-    switch (GST_MESSAGE_TYPE(msg)) {
-      case GST_MESSAGE_EOS:
-      case GST_MESSAGE_ERROR: {
-        TMediaPlayer* q = static_cast<Impl*>(data)->q;
-        QMetaObject::invokeMethod(
-            q, [q] { q->d->DrainBus(); }, Qt::QueuedConnection);
-        return GST_BUS_PASS;
-      }
-      default:
-        return GST_BUS_DROP;
-    }
+    auto* self = static_cast<Impl*>(data);
+    const bool failed = GST_MESSAGE_TYPE(msg) == GST_MESSAGE_ERROR;
+    if (!failed && GST_MESSAGE_TYPE(msg) != GST_MESSAGE_EOS) return GST_BUS_DROP;
+    if (failed && self->commandTakesErrors.load()) return GST_BUS_PASS;
+    self->PostEnd(self->generation.load(), failed);
+    return GST_BUS_DROP;
   }
 
-  void DrainBus() {
-    if (!playbin) return;
+  void PostEnd(unsigned play, bool failed) {
+    QMetaObject::invokeMethod(
+        q, [q = q, play, failed] { q->d->PlayEnded(play, failed); }, Qt::QueuedConnection);
+  }
+
+  void PlayEnded(unsigned play, bool failed) {
+    if (!playbin || play != generation.load() || !playing) return;  // a play left behind
+    playing = false;
+    // Back to READY: the output device is released and the next Play starts afresh.
+    gst_element_set_state(playbin, GST_STATE_READY);
+    generation.fetch_add(1);
+    FinishPlay(failed ? TMPNotifyValues::nvFailure : TMPNotifyValues::nvSuccessful);
+  }
+
+  // Errors that reached the bus while a command took them itself, but after it had looked:
+  // they belong to the current play and are reported like any other.
+  void ReportErrorsLeftOnTheBus() {
     GstBus* bus = gst_element_get_bus(playbin);
-    while (GstMessage* msg = gst_bus_pop(bus)) {
-      const bool failed = GST_MESSAGE_TYPE(msg) == GST_MESSAGE_ERROR;
+    while (GstMessage* msg = gst_bus_pop_filtered(bus, GST_MESSAGE_ERROR)) {
       gst_message_unref(msg);
-      if (!playing) continue;
-      playing = false;
-      // Back to READY: the output device is released and the next Play starts afresh.
-      gst_element_set_state(playbin, GST_STATE_READY);
-      FinishPlay(failed ? TMPNotifyValues::nvFailure : TMPNotifyValues::nvSuccessful);
+      PostEnd(generation.load(), true);
     }
     gst_object_unref(bus);
   }
@@ -142,6 +224,7 @@ struct TMediaPlayer::Impl {
     if (!playbin) return;
     // NULL stops and joins the streaming threads: no sync handler call can follow.
     gst_element_set_state(playbin, GST_STATE_NULL);
+    generation.fetch_add(1);
     GstBus* bus = gst_element_get_bus(playbin);
     gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
     gst_object_unref(bus);
@@ -176,11 +259,16 @@ struct TMediaPlayer::Impl {
     g_object_set(playbin, "uri", uri.c_str(), "flags", kPlayFlagAudio, nullptr);
     if (GstElement* sink = MakeAudioSink()) g_object_set(playbin, "audio-sink", sink, nullptr);
 
+    commandTakesErrors = true;
     GstStateChangeReturn result = gst_element_set_state(playbin, GST_STATE_PAUSED);
     if (result != GST_STATE_CHANGE_FAILURE)
       result = gst_element_get_state(playbin, nullptr, nullptr, kOpenTimeout);
     const bool failed = result == GST_STATE_CHANGE_FAILURE || result == GST_STATE_CHANGE_ASYNC;
     std::string text = PopErrorText(playbin, failed ? kErrorWait : 0);
+    // From here errors travel with their play; one that slipped in meanwhile still fails
+    // the open.
+    commandTakesErrors = false;
+    if (text.empty()) text = PopErrorText(playbin);
     if (failed || !text.empty()) {
       if (text.empty())
         text =
@@ -209,7 +297,9 @@ void TMediaPlayer::Open() {
   }
   try {
     EnsureGstInit();
-    d->OpenUri(UriOf(FileName));
+    const std::string uri = UriOf(FileName);
+    CheckRegularFile(LocalPathOf(uri), std::chrono::milliseconds(kOpenTimeout / GST_MSECOND));
+    d->OpenUri(uri);
   } catch (...) {
     // A failed open leaves nothing open.
     d->Release();
@@ -233,19 +323,27 @@ void TMediaPlayer::Play() {
     gst_element_set_state(d->playbin, GST_STATE_READY);
     gst_element_get_state(d->playbin, nullptr, nullptr, kOpenTimeout);
     FlushBus(d->playbin);
+    d->generation.fetch_add(1);
     d->playing = false;
   }
   d->atStart = false;
-  if (gst_element_set_state(d->playbin, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
-    std::string text = PopErrorText(d->playbin, kErrorWait);
-    gst_element_set_state(d->playbin, GST_STATE_READY);
-    FlushBus(d->playbin);
-    Notify = false;
-    throw EMCIDeviceError(text.empty() ? "Unknown error code" : text);
-  }
+  // Playing from here on: an end that comes at once is this play's.
   d->playing = true;
   d->notifyPending = Notify;
   Notify = false;
+  d->commandTakesErrors = true;
+  if (gst_element_set_state(d->playbin, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+    std::string text = PopErrorText(d->playbin, kErrorWait);
+    d->commandTakesErrors = false;
+    gst_element_set_state(d->playbin, GST_STATE_READY);
+    FlushBus(d->playbin);
+    d->generation.fetch_add(1);
+    d->playing = false;
+    d->notifyPending = false;
+    throw EMCIDeviceError(text.empty() ? "Unknown error code" : text);
+  }
+  d->commandTakesErrors = false;
+  d->ReportErrorsLeftOnTheBus();
 }
 
 void TMediaPlayer::Stop() {
@@ -255,8 +353,9 @@ void TMediaPlayer::Stop() {
   }
   gst_element_set_state(d->playbin, GST_STATE_READY);
   gst_element_get_state(d->playbin, nullptr, nullptr, kOpenTimeout);
-  // An end or error of the stopped play that is still queued must not count any more.
+  // An end or error of the stopped play that is still on its way must not count any more.
   FlushBus(d->playbin);
+  d->generation.fetch_add(1);
   d->playing = false;
   d->atStart = false;
   if (d->notifyPending) {

@@ -1,13 +1,22 @@
 #include "platform/TMediaPlayer.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <QEventLoop>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 
 #include "tests/gui/TestSounds.h"
@@ -56,6 +65,35 @@ TEST_F(TMediaPlayerTest, NotifiedPlayReportsOnceWhenTheFileEnds) {
   EXPECT_EQ(player.Mode(), TMPModes::mpStopped);
   QTest::qWait(400);
   EXPECT_EQ(reports.size(), 1u);
+}
+
+// The end of a play is found on GStreamer's threads and reported on the gui thread. However
+// the two interleave, every notified play of a short file reports its end: a lost report
+// leaves a sound-only reminder open, and its alarm stuck, for good.
+TEST_F(TMediaPlayerTest, EveryOneOfManyShortNotifiedPlaysReports) {
+  const std::string file = Tone("blip.wav", 0.05);
+  constexpr int kPlays = 120;
+  int lost = 0;
+  // Waits as the program does: in the event loop, which wakes the moment anything is posted.
+  QEventLoop loop;
+  QTimer deadline;
+  deadline.setSingleShot(true);
+  QObject::connect(&deadline, &QTimer::timeout, &loop, [&] { loop.exit(1); });
+  player.OnNotify = [&](TMediaPlayer* sender) {
+    reports.push_back(sender->NotifyValue());
+    loop.exit(0);
+  };
+  for (int i = 0; i < kPlays; ++i) {
+    player.FileName = file;
+    player.Open();
+    player.Notify = true;
+    player.Play();
+    deadline.start(2000);
+    if (loop.exec() != 0) ++lost;
+    deadline.stop();
+  }
+  EXPECT_EQ(lost, 0) << lost << " of " << kPlays << " plays never reported their end";
+  for (TMPNotifyValues value : reports) EXPECT_EQ(value, TMPNotifyValues::nvSuccessful);
 }
 
 TEST_F(TMediaPlayerTest, PlayWithoutNotifyEndsSilently) {
@@ -223,6 +261,63 @@ TEST_F(TMediaPlayerTest, FailedOpensRaiseTheMediaLayersText) {
   }
   QTest::qWait(100);
   EXPECT_TRUE(reports.empty());
+}
+
+// What is not a regular file is refused before anything waits on it: opening a named pipe
+// waits for a writer, and the open runs on the gui thread, which would freeze the clock and
+// every alarm with it.
+TEST_F(TMediaPlayerTest, WhatIsNotARegularFileIsRefusedWithoutWaiting) {
+  const std::string pipe = Path("pipe.wav");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const std::string folder = Path("folder.wav");
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+
+  // A writer that comes along after a while, so that an open waiting on the pipe ends (and
+  // the test with it) instead of hanging; it only counts if the open waited for it.
+  std::mutex mutex;
+  std::condition_variable stop;
+  bool stopped = false;
+  std::atomic<bool> writerCame{false};
+  std::thread writer([&] {
+    std::unique_lock<std::mutex> lock(mutex);
+    if (stop.wait_for(lock, std::chrono::milliseconds(1500), [&] { return stopped; })) return;
+    // Every reader that opens the pipe meanwhile gets a writer at once.
+    for (int i = 0; i < 1000 && !stopped; ++i) {
+      const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd >= 0) {
+        writerCame = true;
+        ::close(fd);
+      }
+      stop.wait_for(lock, std::chrono::milliseconds(10));
+    }
+  });
+
+  const struct {
+    std::string path;
+    std::string expected;
+  } cases[] = {
+      {pipe, "\"" + pipe + "\" is a named pipe, not a sound file."},
+      {folder, "\"" + folder + "\" is a folder, not a sound file."},
+      {"/dev/zero", "\"/dev/zero\" is a device or socket, not a sound file."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    player.FileName = c.path;
+    try {
+      player.Open();
+      ADD_FAILURE() << "Open succeeded";
+    } catch (const EMCIDeviceError& e) {
+      EXPECT_EQ(e.what(), c.expected);
+    }
+    EXPECT_FALSE(writerCame) << "the open waited for a writer";
+    EXPECT_EQ(player.Mode(), TMPModes::mpNotReady);
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    stopped = true;
+  }
+  stop.notify_all();
+  writer.join();
 }
 
 TEST_F(TMediaPlayerTest, AFailedOpenClosesThePreviousFile) {
