@@ -94,16 +94,21 @@ void TfmAlarms::FormClose(TCloseAction&) {
   }
 }
 
-void TfmAlarms::FormShow() { RefreshList(); }
+void TfmAlarms::FormShow() {
+  RefreshList();
+}
 
-void TfmAlarms::CheckAlarms() { vd::CheckAlarms(FAlarms.get()); }
+void TfmAlarms::CheckAlarms() {
+  vd::CheckAlarms(FAlarms.get());
+}
 
 void TfmAlarms::RefreshList() {
   lv->clear();
   for (int i = 0; i < FAlarms->Count(); ++i) {
     const Talarm* alarm = FAlarms->Items(i);
-    const std::string repeat =
-        alarm->FRepeat < RepeatKindLabels.size() ? std::string(RepeatKindLabels[alarm->FRepeat]) : "";
+    const std::string repeat = alarm->FRepeat < RepeatKindLabels.size()
+                                   ? std::string(RepeatKindLabels[alarm->FRepeat])
+                                   : "";
     auto* row = new QTreeWidgetItem(QStringList{
         QString::fromStdString(alarm->FAlarmName), alarm->FArmed ? "Yes" : "No",
         QString::fromStdString(DateTimeToStr(alarm->FWhen)), QString::fromStdString(repeat),

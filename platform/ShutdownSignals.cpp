@@ -1,9 +1,10 @@
 #include "platform/ShutdownSignals.h"
 
-#include <cerrno>
-#include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
 
 #include <QGuiApplication>
 #include <QSessionManager>
@@ -13,13 +14,31 @@ namespace vd {
 
 namespace {
 
+constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
 // A signal handler may only write to a pipe; the gui thread reads the other end.
 int gSignalPipe[2] = {-1, -1};
+// Signals taken since the handlers were installed. Lock-free, so safe in a handler on any
+// thread.
+std::atomic<int> gSignalsTaken{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
-void OnSignal(int) {
+void OnSignal(int sig) {
   const int savedErrno = errno;  // the interrupted code may be about to read it
-  const char byte = 1;
-  [[maybe_unused]] ssize_t n = ::write(gSignalPipe[1], &byte, 1);
+  if (gSignalsTaken.fetch_add(1) >= 1) {
+    // A second signal ends the program here and now, even when the gui thread is stuck and
+    // never reads the pipe (a file that does not answer, a box nobody clicks at logout):
+    // the default action, raised again once this handler returns. Both calls are
+    // async-signal-safe.
+    struct sigaction fallback = {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    sigaction(sig, &fallback, nullptr);
+    raise(sig);
+  } else {
+    const char byte = 1;
+    [[maybe_unused]] ssize_t n = ::write(gSignalPipe[1], &byte, 1);
+  }
   errno = savedErrno;
 }
 
@@ -33,16 +52,26 @@ TShutdownSignals::TShutdownSignals(std::function<void()> onShutdown,
   if (gSignalPipe[0] < 0 && ::pipe2(gSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
   FNotifier = new QSocketNotifier(gSignalPipe[0], QSocketNotifier::Read, this);
   connect(FNotifier, &QSocketNotifier::activated, this, [this] {
+    // One wake-up can carry several signals: each byte is one.
     char buffer[16];
-    while (::read(gSignalPipe[0], buffer, sizeof buffer) > 0) {
-    }
-    Deliver();
+    ssize_t n = 0;
+    while ((n = ::read(gSignalPipe[0], buffer, sizeof buffer)) > 0)
+      for (ssize_t i = 0; i < n; ++i) Deliver();
   });
+  gSignalsTaken = 0;
   struct sigaction action = {};
   action.sa_handler = OnSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &action, nullptr);
+  for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+    struct sigaction inherited = {};
+    sigaction(kSignals[i], nullptr, &inherited);
+    FInherited[i] = inherited;
+    // A signal that was ignored when the program started stays ignored: under nohup the
+    // user asked for the program to outlive the terminal.
+    if (inherited.sa_handler == SIG_IGN) continue;
+    sigaction(kSignals[i], &action, nullptr);
+  }
 
   // The session manager asks the program to keep its data before a logout (which the user
   // may still cancel) and at checkpoints: save, but do not end here.
@@ -54,10 +83,8 @@ TShutdownSignals::TShutdownSignals(std::function<void()> onShutdown,
 }
 
 TShutdownSignals::~TShutdownSignals() {
-  struct sigaction action = {};
-  action.sa_handler = SIG_DFL;
-  sigemptyset(&action.sa_mask);
-  for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &action, nullptr);
+  for (std::size_t i = 0; i < std::size(kSignals); ++i)
+    sigaction(kSignals[i], &FInherited[i], nullptr);
 }
 
 void TShutdownSignals::Deliver() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <csignal>
 #include <functional>
 
 #include <QObject>
@@ -10,7 +11,9 @@ namespace vd {
 
 /// Turns SIGTERM, SIGINT and SIGHUP into a call on the gui thread, so the program can close
 /// as its "Exit" command would and keep its data; and the session manager's request to keep
-/// data (before a logout, which may still be cancelled) into another.
+/// data (before a logout, which may still be cancelled) into another. A second signal ends
+/// the program at once, whatever the gui thread is doing. Signals that were ignored when
+/// the program started (nohup) stay ignored.
 class TShutdownSignals : public QObject {
   Q_OBJECT
 
@@ -26,6 +29,8 @@ class TShutdownSignals : public QObject {
   std::function<void()> FOnSaveRequest;
   QSocketNotifier* FNotifier = nullptr;
   bool FDelivered = false;
+  // The actions in force before, put back when this goes.
+  struct sigaction FInherited[3] = {};
 };
 
 }  // namespace vd

@@ -28,7 +28,13 @@ enum class HKEY : std::uint32_t { CURRENT_USER = 0x80000001u };
 inline constexpr HKEY HKEY_CURRENT_USER = HKEY::CURRENT_USER;
 
 /// Value types as the store keeps them.
-enum TRegDataType : int { rdUnknown = 0, rdString = 1, rdExpandString = 2, rdBinary = 3, rdInteger = 4 };
+enum TRegDataType : int {
+  rdUnknown = 0,
+  rdString = 1,
+  rdExpandString = 2,
+  rdBinary = 3,
+  rdInteger = 4
+};
 
 /// Keys and typed values of the per-user store, one open ("current") key at a time.
 ///

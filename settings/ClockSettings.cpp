@@ -17,7 +17,9 @@
 
 namespace vd {
 
-void TForm1::LoadSettings() { ReadSettings(true); }
+void TForm1::LoadSettings() {
+  ReadSettings(true);
+}
 
 bool TForm1::ReadSettings(bool atStart) {
   try {

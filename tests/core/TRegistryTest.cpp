@@ -763,7 +763,6 @@ TEST_F(RegistryTest, DamageWhileRunningRaisesInsteadOfCrashing) {
   EXPECT_EQ(ReadFileBytes(storePath), garbage);
 }
 
-
 // The store file can go away while the clock runs: the user clears the settings folder,
 // a sync tool moves it, another instance sets a damaged one aside. Saves after that must
 // land in a file at the usual place, not in the one that is gone.
@@ -775,8 +774,8 @@ TEST_F(RegistryTest, AStoreFileTakenAwayWhileRunningIsStartedAgain) {
   };
   const TakeAway cases[] = {
       {"deleted", [&] { std::filesystem::remove(storePath); }, nullptr},
-      {"renamed away",
-       [&] { std::filesystem::rename(storePath, storeFolder + "/moved.db"); }, "moved.db"},
+      {"renamed away", [&] { std::filesystem::rename(storePath, storeFolder + "/moved.db"); },
+       "moved.db"},
       {"damaged, then set aside by another instance",
        [&] {
          WriteFileBytes(storePath, PseudoRandomBytes(8192));

@@ -11,13 +11,13 @@
 
 #include <cstdio>
 
-#include "GuiFixtures.h"
 #include <sqlite3.h>
+#include "GuiFixtures.h"
 
 #include "alarms/AlarmRules.h"
 #include "alarms/AlarmStore.h"
-#include "clock/StartUp.h"
 #include "alarms/TfmAlarms.h"
+#include "clock/StartUp.h"
 #include "clock/TForm1.h"
 #include "platform/AutoStart.h"
 #include "platform/FormatDateTime.h"
@@ -272,9 +272,9 @@ TEST_F(SettingsTest, SaveWritesTheFourteenValuesWithTheirTypes) {
   ASSERT_TRUE(probe.OpenKey(SettingsKey, false));
   const char* texts[] = {"TimeFormat", "Font"};
   for (const char* name : texts) EXPECT_EQ(probe.GetDataType(name), rdString) << name;
-  const char* numbers[] = {"WinLeft", "WinTop", "FontSize", "FontColor", "FontStyle", "Alpha",
-                           "BackColor", "Background", "Shadow", "ShadowColor", "Hidden",
-                           "ShadowDepth"};
+  const char* numbers[] = {"WinLeft",   "WinTop",      "FontSize",  "FontColor",
+                           "FontStyle", "Alpha",       "BackColor", "Background",
+                           "Shadow",    "ShadowColor", "Hidden",    "ShadowDepth"};
   for (const char* name : numbers) EXPECT_EQ(probe.GetDataType(name), rdInteger) << name;
   EXPECT_EQ(probe.ReadInteger("WinLeft"), -40);
   EXPECT_EQ(probe.ReadString("Font"), "DejaVu Serif");
@@ -445,8 +445,8 @@ TEST_F(SettingsTest, AutostartThatCannotBeWrittenSaysSo) {
   std::filesystem::create_symlink("VelvetDial.desktop",
                                   home.Path() + "/autostart/VelvetDial.desktop");
   EXPECT_FALSE(form.IsAutoStart());
-  EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"Error setting registry data",
-                                                        "Error accessing registry"}));
+  EXPECT_EQ(messages.Texts(),
+            (std::vector<std::string>{"Error setting registry data", "Error accessing registry"}));
 }
 
 }  // namespace
