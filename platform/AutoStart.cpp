@@ -29,7 +29,6 @@ std::string HomeFolder() {
   return {};
 }
 
-
 std::string SystemError(const std::string& what, int err) {
   return what + ": " + std::strerror(err);
 }
@@ -104,20 +103,39 @@ std::string XdgConfigHome() {
   return WithoutTrailingSlashes(HomeFolder()) + "/.config";
 }
 
-TAutoStartEntry::TAutoStartEntry(std::string configHome)
+// $XDG_CONFIG_DIRS (colon-separated, absolute paths only), or /etc/xdg.
+std::vector<std::string> XdgConfigDirs() {
+  std::vector<std::string> dirs;
+  if (const char* value = std::getenv("XDG_CONFIG_DIRS")) {
+    const std::string_view list = value;
+    for (std::size_t start = 0; start <= list.size();) {
+      std::size_t end = list.find(':', start);
+      if (end == std::string_view::npos) end = list.size();
+      const std::string_view dir = list.substr(start, end - start);
+      if (!dir.empty() && dir.front() == '/')
+        dirs.push_back(WithoutTrailingSlashes(std::string(dir)));
+      start = end + 1;
+    }
+  }
+  if (dirs.empty()) dirs.push_back("/etc/xdg");
+  return dirs;
+}
+
+TAutoStartEntry::TAutoStartEntry(std::string configHome, std::vector<std::string> configDirs)
     : FEntryPath((configHome.empty() ? XdgConfigHome() : WithoutTrailingSlashes(configHome)) +
-                 "/autostart/VelvetDial.desktop") {}
+                 "/autostart/VelvetDial.desktop"),
+      FConfigDirs(configDirs.empty() ? XdgConfigDirs() : std::move(configDirs)) {}
 
 const std::string& TAutoStartEntry::EntryPath() const {
   return FEntryPath;
 }
 
-bool TAutoStartEntry::Exists() const {
+TAutoStartEntry::TState TAutoStartEntry::StateOf(const std::string& path) {
   // Non-blocking, so that a FIFO in the entry's place cannot hang the start-up.
-  const int fd = open(FEntryPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return false;
-    throw ERegistryException(SystemError("Cannot tell whether " + FEntryPath + " exists", errno));
+    if (errno == ENOENT || errno == ENOTDIR) return TState::Absent;
+    throw ERegistryException(SystemError("Cannot tell whether " + path + " exists", errno));
   }
   std::string text;
   struct stat st {};
@@ -125,9 +143,31 @@ bool TAutoStartEntry::Exists() const {
   const bool regular = err == 0 && S_ISREG(st.st_mode);
   if (regular) err = ReadAll(fd, text);
   close(fd);
-  if (err) throw ERegistryException(SystemError("Cannot read " + FEntryPath, err));
-  if (!regular) throw ERegistryException("Cannot read " + FEntryPath + ": not a regular file");
-  return !TurnedOff(text);
+  if (err) throw ERegistryException(SystemError("Cannot read " + path, err));
+  if (!regular) throw ERegistryException("Cannot read " + path + ": not a regular file");
+  return TurnedOff(text) ? TState::Off : TState::On;
+}
+
+std::string TAutoStartEntry::SystemEntryPath() const {
+  for (const std::string& dir : FConfigDirs) {
+    const std::string path = dir + "/autostart/VelvetDial.desktop";
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0) return path;
+  }
+  return {};
+}
+
+bool TAutoStartEntry::Exists() const {
+  switch (StateOf(FEntryPath)) {
+    case TState::On:
+      return true;
+    case TState::Off:
+      return false;
+    case TState::Absent:
+      break;
+  }
+  const std::string system = SystemEntryPath();
+  return !system.empty() && StateOf(system) == TState::On;
 }
 
 void TAutoStartEntry::Write(const std::string& exePath) const {
@@ -135,12 +175,7 @@ void TAutoStartEntry::Write(const std::string& exePath) const {
   if (exePath.empty() || !IsValidUtf8(exePath))
     throw ERegistryException("The program path cannot be written to " + FEntryPath +
                              ": it is empty or not UTF-8 text");
-  // The autostart folder is often missing on a fresh account; the entry needs it.
-  const std::string folder = FolderOf(FEntryPath);
-  if (const int err = CreateUserFolders(folder))
-    throw ERegistryException(SystemError("Cannot create the folder " + folder, err));
-
-  const std::string text =
+  WriteText(
       "[Desktop Entry]\n"
       "Type=Application\n"
       "Name=VelvetDial\n"
@@ -149,7 +184,14 @@ void TAutoStartEntry::Write(const std::string& exePath) const {
       QuoteExecArgument(exePath) +
       "\n"
       "Terminal=false\n"
-      "X-GNOME-Autostart-enabled=true\n";
+      "X-GNOME-Autostart-enabled=true\n");
+}
+
+void TAutoStartEntry::WriteText(const std::string& text) const {
+  // The autostart folder is often missing on a fresh account; the entry needs it.
+  const std::string folder = FolderOf(FEntryPath);
+  if (const int err = CreateUserFolders(folder))
+    throw ERegistryException(SystemError("Cannot create the folder " + folder, err));
 
   // A dot name without the .desktop ending, so a session reading the folder meanwhile
   // never sees a half-written entry; the rename then swaps it in whole.
@@ -167,7 +209,29 @@ void TAutoStartEntry::Write(const std::string& exePath) const {
 }
 
 bool TAutoStartEntry::Remove() const {
-  return unlink(FEntryPath.c_str()) == 0;
+  try {
+    // A desktop's own "off" is kept: deleting it could let a system-wide entry start the
+    // program again, against the user's choice.
+    TState own = TState::On;
+    try {
+      own = StateOf(FEntryPath);
+    } catch (const ERegistryException&) {
+      // Unreadable (a folder or pipe in its place): it still goes.
+    }
+    if (own == TState::Off) return false;
+    const std::string system = SystemEntryPath();
+    if (system.empty() || StateOf(system) != TState::On) return unlink(FEntryPath.c_str()) == 0;
+    // The system-wide entry would start the program: only an entry of the user's own that
+    // says so keeps it off (the XDG autostart rules read Hidden=true as "deleted").
+    WriteText(
+        "[Desktop Entry]\n"
+        "Type=Application\n"
+        "Name=VelvetDial\n"
+        "Hidden=true\n");
+    return true;
+  } catch (const ERegistryException&) {
+    return false;
+  }
 }
 
 std::string TAutoStartEntry::QuoteExecArgument(const std::string& path) {

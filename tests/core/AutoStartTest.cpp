@@ -249,16 +249,13 @@ constexpr const char* kEntryStart =
 INSTANTIATE_TEST_SUITE_P(
     Texts, AutoStartEntryTextTest,
     ::testing::Values(
-        EntryText{"enabled", "[Desktop Entry]\nType=Application\nExec=/usr/bin/velvetdial\n",
-                  true},
+        EntryText{"enabled", "[Desktop Entry]\nType=Application\nExec=/usr/bin/velvetdial\n", true},
         EntryText{"enabled for GNOME too",
-                  "[Desktop Entry]\nExec=x\nX-GNOME-Autostart-enabled=true\nHidden=false\n",
-                  true},
+                  "[Desktop Entry]\nExec=x\nX-GNOME-Autostart-enabled=true\nHidden=false\n", true},
         EntryText{"an empty file", "", true},
         EntryText{"Hidden true", "[Desktop Entry]\nExec=x\nHidden=true\n", false},
         EntryText{"Hidden false", "[Desktop Entry]\nExec=x\nHidden=false\n", true},
-        EntryText{"GNOME off", "[Desktop Entry]\nExec=x\nX-GNOME-Autostart-enabled=false\n",
-                  false},
+        EntryText{"GNOME off", "[Desktop Entry]\nExec=x\nX-GNOME-Autostart-enabled=false\n", false},
         EntryText{"GNOME on, Hidden true",
                   "[Desktop Entry]\nX-GNOME-Autostart-enabled=true\nHidden=true\n", false},
         EntryText{"spaces around the equals sign", "[Desktop Entry]\nHidden = true\n", false},
@@ -301,7 +298,48 @@ TEST_F(AutoStartTest, WritingATurnedOffEntryTurnsItOnAgain) {
   EXPECT_TRUE(entry.Exists());
   test::WriteFileBytes(entry.EntryPath(), std::string(kEntryStart) + "Hidden=true\n");
   ASSERT_FALSE(entry.Exists());
+  // Turning off what a desktop turned off already keeps the desktop's own entry.
+  EXPECT_FALSE(entry.Remove());
+  EXPECT_EQ(ReadFileBytes(entry.EntryPath()), std::string(kEntryStart) + "Hidden=true\n");
+}
+
+// A package may install a system-wide entry of the same name. The user's entry overrides
+// it; a user who turned autostart off, by the desktop or by the program, stays off.
+TEST_F(AutoStartTest, ASystemWideEntryCountsUnlessTheUsersOwnTurnsItOff) {
+  test::TempConfigHome system;
+  const std::string systemEntry = system.Path() + "/autostart/VelvetDial.desktop";
+  std::filesystem::create_directories(system.Path() + "/autostart");
+  test::WriteFileBytes(systemEntry, kEntryStart);
+  test::ScopedEnv dirs("XDG_CONFIG_DIRS", "/nonexistent:" + system.Path() + "/");
+  const TAutoStartEntry entry(home.Path());
+
+  EXPECT_TRUE(entry.Exists()) << "the system-wide entry starts the program";
+  // Off through the program: the user's own entry now says so.
   EXPECT_TRUE(entry.Remove());
+  EXPECT_FALSE(entry.Exists());
+  EXPECT_EQ(ReadFileBytes(systemEntry), kEntryStart) << "the system's file is not touched";
+  // What every start does, SetAutoStart(IsAutoStart()), keeps it off.
+  EXPECT_FALSE(entry.Remove());
+  EXPECT_FALSE(entry.Exists());
+  // On again, and off again: off by an entry, not by deleting it.
+  entry.Write("/usr/bin/velvetdial");
+  EXPECT_TRUE(entry.Exists());
+  EXPECT_TRUE(entry.Remove());
+  EXPECT_FALSE(entry.Exists());
+
+  // A desktop that turned it off its own way is left as it did it.
+  const std::string gnomeOff = std::string(kEntryStart) + "X-GNOME-Autostart-enabled=false\n";
+  test::WriteFileBytes(entry.EntryPath(), gnomeOff);
+  EXPECT_FALSE(entry.Exists());
+  EXPECT_FALSE(entry.Remove());
+  EXPECT_EQ(ReadFileBytes(entry.EntryPath()), gnomeOff);
+
+  // A system-wide entry that is itself off starts nothing; the user's is simply deleted.
+  test::WriteFileBytes(systemEntry, std::string(kEntryStart) + "Hidden=true\n");
+  entry.Write("/usr/bin/velvetdial");
+  EXPECT_TRUE(entry.Remove());
+  EXPECT_FALSE(std::filesystem::exists(entry.EntryPath()));
+  EXPECT_FALSE(entry.Exists());
 }
 
 TEST_F(AutoStartTest, RemoveDeletesTheEntryOnce) {

@@ -425,6 +425,22 @@ TEST_F(SettingsTest, AutostartEntryFollowsTheExecutable) {
   EXPECT_TRUE(messages.Boxes.empty());
 }
 
+// A desktop turns autostart off inside the entry; a start must keep that entry, or a
+// system-wide entry of the same name would start the clock again at the next logon.
+TEST_F(SettingsTest, AStartKeepsAnAutostartEntryThatTheDesktopTurnedOff) {
+  {
+    TRegistry store;
+    WriteFullSettings(store);
+  }
+  const TAutoStartEntry entry;
+  entry.Write("/usr/bin/velvetdial");
+  std::string text = ReadFileBytes(entry.EntryPath()) + "Hidden=true\n";
+  WriteFileBytes(entry.EntryPath(), text);
+  TForm1 form(&area);
+  EXPECT_FALSE(form.IsAutoStart());
+  EXPECT_EQ(ReadFileBytes(entry.EntryPath()), text);
+}
+
 TEST_F(SettingsTest, AutostartThatCannotBeWrittenSaysSo) {
   {
     TRegistry store;
