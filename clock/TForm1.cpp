@@ -89,6 +89,15 @@ TForm1::TForm1(TNotificationArea* area)
     FHideWhenAreaAppears = false;
     if (isVisible()) Hide1Click();
   };
+  // The notification area went away with the icon of a hidden clock (the panel crashed or
+  // restarted): the clock shows itself rather than be out of reach, and goes back when an
+  // area comes. Meanwhile it is still stored as hidden.
+  ti->OnAreaLost = [this](QObject*) {
+    if (isVisible()) return;
+    FHideWhenAreaAppears = true;
+    Show();
+    Hide1->setText("&Hide");
+  };
 
   tmr = new QTimer(this);
   tmr->setObjectName("tmr");
@@ -147,6 +156,9 @@ void TForm1::FormCreate() {
   LoadSettings();
   SetAutoStart(IsAutoStart());
   NextSave = Now() + AutoSaveInterval;
+  // The clock ticks from start-up, shown or hidden: a clock started hidden at logon must
+  // still ring its alarms and save. Refused terms end the program without a tick.
+  if (!TermsNotAccepted) tmr->start();
 }
 
 void TForm1::setVisible(bool visible) {
@@ -156,7 +168,11 @@ void TForm1::setVisible(bool visible) {
     FormShow();
     if (FShowingRefused) return;
   }
-  if (visible && !isVisible()) KeepOffTaskbar(this);
+  if (visible && !isVisible()) {
+    // A hidden clock does not update its text: it is brought up to date before it maps.
+    if (FTicked) ShowTime();
+    KeepOffTaskbar(this);
+  }
   TForm::setVisible(visible);
 }
 
@@ -170,9 +186,10 @@ void TForm1::FormShow() {
     return;
   }
   if (ColorDepth() > 15) {
-    tmr->start();
+    if (!tmr->isActive()) tmr->start();
     return;
   }
+  tmr->stop();
   MessageBox(
       "A high color or true color mode is required to run this program.\r\n"
       "Please use your display control panel to change your color settings.",
@@ -188,13 +205,10 @@ void TForm1::FormClose(TCloseAction&) {
 // ---- the tick ------------------------------------------------------------------------------
 
 void TForm1::tmrTimer() {
-  const std::string text = FormatDateTime(TimeFormatText, Now());
-  const bool changed = text != Label1->Caption();
-  Label1->SetCaption(text);
-  lblShadow->SetCaption(Label1->Caption());
-  resize(Label1->width() + ShadowDepthValue + 6, Label1->height() + ShadowDepthValue + 2);
-  // A new text of the same size changes pixels without any resize; sizes report themselves.
-  if (changed) ScheduleColorKey();
+  FTicked = true;
+  // A hidden clock keeps checking its alarms and saving; only its text waits until it is
+  // shown again.
+  if (isVisible()) ShowTime();
 
   if (fmAlarms) fmAlarms->CheckAlarms();
 
@@ -204,10 +218,27 @@ void TForm1::tmrTimer() {
   if (FSaving) return;
   if (NextSave <= Now()) {
     FSaving = true;
-    SaveSettings();
-    FSaving = false;
-    NextSave = Now() + AutoSaveInterval;
+    // The save runs just after this tick rather than inside it: its message box waits in a
+    // nested event loop, and a timer never fires again while one of its ticks is unfinished,
+    // so a box opened inside the tick would stop the clock and every alarm until answered.
+    QMetaObject::invokeMethod(this, &TForm1::AutoSave, Qt::QueuedConnection);
   }
+}
+
+void TForm1::AutoSave() {
+  SaveSettings();
+  FSaving = false;
+  NextSave = Now() + AutoSaveInterval;
+}
+
+void TForm1::ShowTime() {
+  const std::string text = FormatDateTime(TimeFormatText, Now());
+  const bool changed = text != Label1->Caption();
+  Label1->SetCaption(text);
+  lblShadow->SetCaption(Label1->Caption());
+  resize(Label1->width() + ShadowDepthValue + 6, Label1->height() + ShadowDepthValue + 2);
+  // A new text of the same size changes pixels without any resize; sizes report themselves.
+  if (changed) ScheduleColorKey();
 }
 
 // ---- mouse ---------------------------------------------------------------------------------
@@ -348,9 +379,13 @@ void TForm1::tiRightClick(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int 
   pm->popup(QPoint(X, Y));
 }
 
-void TForm1::About1Click() { ShowAbout(false); }
+void TForm1::About1Click() {
+  ShowAbout(false);
+}
 
-void TForm1::Exit1Click() { Close(); }
+void TForm1::Exit1Click() {
+  Close();
+}
 
 void TForm1::Setup1Click() {
   if (fmSettings) fmSettings->Show();

@@ -112,6 +112,10 @@ class TForm1 : public TForm {
 
  private:
   void CreateMenu();
+  /// Steps 1 to 5 of the tick: the time into both labels, the window fitted to the text.
+  void ShowTime();
+  /// The automatic save, run just after the tick that found it due.
+  void AutoSave();
   /// LoadSettings' work; `atStart` false is a late read after the store could not be read
   /// at start: no first-run terms, no message while the store is still unreadable. False
   /// when the store could not be read.
@@ -128,6 +132,7 @@ class TForm1 : public TForm {
   // A hidden start found no notification area: the clock went to the tray once one appears.
   bool FHideWhenAreaAppears = false;
   bool FSaving = false;
+  bool FTicked = false;
   bool FSettingsRead = false;
   bool FColorKeyPending = false;
   int FWheelRemainder = 0;

@@ -26,6 +26,9 @@ class TNotifyIconWindow {
   virtual void NotifyCallback(std::uint32_t wParam, std::uint32_t lParam) = 0;
   /// The area, unable to take icons when this window waited for it, can take them now.
   virtual void AreaAvailable() {}
+  /// The area went away (the panel crashed, restarted or was replaced) and took this
+  /// window's icons with it.
+  virtual void AreaLost() {}
 };
 
 /// The notification record: which window and icon, the callback, the picture and the tip.
@@ -46,7 +49,8 @@ class TNotificationArea {
   /// One request (NIM_ADD, NIM_MODIFY or NIM_DELETE); true on success.
   virtual bool Shell_NotifyIcon(std::uint32_t message, const TNotifyIconData& data) = 0;
   /// Calls `window->AreaAvailable()` once, the next time the area goes from unable to able
-  /// to take icons. A desktop's notification area may start after the program.
+  /// to take icons. A desktop's notification area may start after the program. An area
+  /// that goes away while it holds icons calls `AreaLost()` on their windows.
   virtual void WaitForArea(TNotifyIconWindow* window) { (void)window; }
   /// Drops the window's icons, callbacks and wait: the window is going away.
   virtual void ForgetWindow(TNotifyIconWindow* window) { (void)window; }

@@ -144,6 +144,9 @@ class TTrayNotificationArea::TImpl {
     entry->Apply(data);
     entry->Show();
     FEntries[key] = entry;
+    // The tray is there; from now on it is watched, so that its going away is noticed.
+    FWasAvailable = true;
+    UpdatePolling();
     return true;
   }
 
@@ -160,6 +163,7 @@ class TTrayNotificationArea::TImpl {
     if (!entry) return false;
     FEntries.erase(key);
     entry->Retire();
+    UpdatePolling();
     return true;
   }
 
@@ -167,19 +171,14 @@ class TTrayNotificationArea::TImpl {
     if (!window || std::find(FWaiting.begin(), FWaiting.end(), window) != FWaiting.end()) return;
     QObject* host = Host();
     if (!host) return;
-    if (!FPoll) {
-      FPoll = new QTimer(host);
-      QObject::connect(FPoll, &QTimer::timeout, FPoll, [this] { Poll(); });
-    }
-    if (FWaiting.empty()) FWasAvailable = Available();
+    if (FWaiting.empty() && FEntries.empty()) FWasAvailable = Available();
     FWaiting.push_back(window);
-    if (!FPoll->isActive()) FPoll->start(FPollMs);
+    UpdatePolling();
   }
 
   void Forget(TNotifyIconWindow* window) {
     std::erase(FWaiting, window);
     std::erase(FNotifying, window);
-    if (FWaiting.empty() && FPoll) FPoll->stop();
     for (auto it = FEntries.begin(); it != FEntries.end();) {
       if (it->first.first != window) {
         ++it;
@@ -188,23 +187,60 @@ class TTrayNotificationArea::TImpl {
       if (it->second) it->second->Retire();
       it = FEntries.erase(it);
     }
+    UpdatePolling();
   }
 
  private:
-  // Runs only while someone waits: one cheap question every FPollMs.
+  // The question runs only while someone waits or an icon is up: one every FPollMs.
+  void UpdatePolling() {
+    const bool wanted = !FWaiting.empty() || !FEntries.empty();
+    if (!wanted) {
+      if (FPoll) FPoll->stop();
+      return;
+    }
+    QObject* host = Host();
+    if (!host) return;
+    if (!FPoll) {
+      FPoll = new QTimer(host);
+      QObject::connect(FPoll, &QTimer::timeout, FPoll, [this] { Poll(); });
+    }
+    if (!FPoll->isActive()) FPoll->start(FPollMs);
+  }
+
   void Poll() {
     const bool now = Available();
-    const bool appeared = now && !FWasAvailable;
+    const bool before = FWasAvailable;
     FWasAvailable = now;
-    if (!appeared) return;
-    FPoll->stop();
-    FNotifying.insert(FNotifying.end(), FWaiting.begin(), FWaiting.end());
-    FWaiting.clear();
-    // One at a time from the member list: a notice may make another window forget itself.
+    if (!now && before && !FEntries.empty()) LoseEntries();
+    if (now && !before && !FWaiting.empty()) {
+      FNotifying.insert(FNotifying.end(), FWaiting.begin(), FWaiting.end());
+      FWaiting.clear();
+      // One at a time from the member list: a notice may make another window forget itself.
+      while (!FNotifying.empty()) {
+        TNotifyIconWindow* window = FNotifying.front();
+        FNotifying.pop_front();
+        window->AreaAvailable();
+      }
+    }
+    UpdatePolling();
+  }
+
+  // The tray went away under its icons: they are gone from the desktop, and Qt must not
+  // bring them back into the next tray by itself, behind their owners' backs. Each owner
+  // hears of it once.
+  void LoseEntries() {
+    std::deque<TNotifyIconWindow*> owners;
+    for (auto& [key, entry] : FEntries) {
+      if (entry) entry->Retire();
+      if (std::find(owners.begin(), owners.end(), key.first) == owners.end())
+        owners.push_back(key.first);
+    }
+    FEntries.clear();
+    FNotifying.insert(FNotifying.end(), owners.begin(), owners.end());
     while (!FNotifying.empty()) {
       TNotifyIconWindow* window = FNotifying.front();
       FNotifying.pop_front();
-      window->AreaAvailable();
+      window->AreaLost();
     }
   }
 

@@ -20,7 +20,8 @@ class TTrayNotificationArea final : public TNotificationArea {
   using TAvailableProbe = std::function<bool()>;
 
   /// `available` says whether the desktop can take icons now (null asks QSystemTrayIcon);
-  /// while a window waits for the area, it is asked every `pollMs` milliseconds.
+  /// while a window waits for the area, or an icon is in it, it is asked every `pollMs`
+  /// milliseconds.
   explicit TTrayNotificationArea(TAvailableProbe available = {}, int pollMs = 2000);
   ~TTrayNotificationArea() override;
   TTrayNotificationArea(const TTrayNotificationArea&) = delete;

@@ -83,6 +83,15 @@ void TTaskIcon::AreaAvailable() {
   if (!FActive && OnAreaAvailable) OnAreaAvailable(this);
 }
 
+void TTaskIcon::AreaLost() {
+  if (!FActive) return;
+  // No delete can succeed any more: the icon went with the area. Active says what is on the
+  // desktop, so it turns false here, and the next area is waited for.
+  FActive = false;
+  FArea->WaitForArea(this);
+  if (OnAreaLost) OnAreaLost(this);
+}
+
 TNotifyIconData TTaskIcon::FillIconData() const {
   TNotifyIconData data;
   data.cbSize = kRecordSize;

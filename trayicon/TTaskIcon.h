@@ -48,10 +48,14 @@ class TTaskIcon : public QObject, public TNotifyIconWindow {
   TMouseEvent OnRightClick;
   /// The area refused an add earlier and can take icons now; raised only while not Active.
   TNotifyEvent OnAreaAvailable;
+  /// The area went away with the icon (a panel crash or restart): the component is no longer
+  /// Active and waits for an area again.
+  TNotifyEvent OnAreaLost;
 
   /// The area's callback: the icon's identifier and the mouse message (514, 515, 517).
   void NotifyCallback(std::uint32_t wParam, std::uint32_t lParam) override;
   void AreaAvailable() override;
+  void AreaLost() override;
 
  private:
   bool AddIcon();

@@ -13,7 +13,6 @@
 #include "alarms/AlarmRules.h"
 #include "alarms/TfmAlarms.h"
 #include "alarms/TfmEditAlarm.h"
-#include "settings/TfmSettings.h"
 #include "clock/StartUp.h"
 #include "clock/TForm1.h"
 #include "platform/FormatDateTime.h"
@@ -21,6 +20,7 @@
 #include "settings/ClockValues.h"
 #include "settings/SettingsStore.h"
 #include "settings/TfmAbout.h"
+#include "settings/TfmSettings.h"
 #include "trayicon/TTaskIcon.h"
 
 namespace vd::test {
@@ -44,8 +44,10 @@ class ClockTest : public ::testing::Test {
     SettingsStore.reset();
     ProcessEvents();
   }
+  /// The clock window, its timer held: the tests tick it by hand unless they start it.
   TForm1& MakeForm() {
     form = std::make_unique<TForm1>(&area);
+    form->tmr->stop();
     return *form;
   }
 
@@ -130,6 +132,7 @@ TEST_F(ClockTest, ShortcutsActWhileTheClockHasTheFocus) {
 TEST_F(ClockTest, TickFormatsTheTimeAndFitsTheWindowToTheText) {
   TForm1& f = MakeForm();
   f.move(40, 30);
+  f.show();
   f.tmrTimer();
   EXPECT_EQ(f.Label1->Caption(), "14:07:09");
   EXPECT_EQ(f.lblShadow->Caption(), "14:07:09");
@@ -160,9 +163,10 @@ TEST_F(ClockTest, AutomaticSaveEveryTwoMinutesFollowsTheWallClock) {
   f.tmrTimer();
   EXPECT_FALSE(savedLeft());
 
-  // Asleep past NextSave: one save at the first tick, the next two minutes later.
+  // Asleep past NextSave: one save just after the first tick, the next two minutes later.
   clock.Value = kMarch5 + 1.0;
   f.tmrTimer();
+  ProcessEvents();
   EXPECT_TRUE(savedLeft());
   EXPECT_DOUBLE_EQ(f.NextSave, clock.Value + 2.0 / 1440);
 
@@ -173,30 +177,38 @@ TEST_F(ClockTest, AutomaticSaveEveryTwoMinutesFollowsTheWallClock) {
   EXPECT_DOUBLE_EQ(f.NextSave, next);
 }
 
+// A failed automatic save shows its message, which waits for the user in a nested event
+// loop. The clock's own timer goes on meanwhile: the digits follow the time, an alarm that
+// falls due rings, and no second save (and message) starts.
 TEST_F(ClockTest, TicksDuringAFailedSavesMessageKeepTheClockAndAlarmsButSaveOnce) {
   TForm1& f = MakeForm();
   TfmAlarms alarms;
   fmAlarms = &alarms;
-  clock.Value = kMarch5 + 1.0;  // the tick will save
+  f.show();
+  clock.Value = kMarch5 + 1.0;  // the first tick will save
   SettingsStore = std::make_unique<TRegistry>("/proc/no-such-dir/registry.db");
   Talarm* alarm = NewAlarm(alarms.FAlarms.get());
   alarm->FReminder = "due while the message is open";
-  std::vector<std::string> captions;
+  std::string captionInBox;
+  bool firingInBox = false;
   SetMessageBoxHook([&](const TMessageBoxRequest& r) {
     messages.Boxes.push_back(r);
-    // Ticks arrive while the message is open; a minute later the alarm is due.
+    // A minute later, with the box still open, the alarm is due.
     clock.Value += 1.0 / 1440 + 5.0 / 86400;
     alarm->FWhen = clock.Value;
-    f.tmrTimer();
-    captions.push_back(f.Label1->Caption());
-    f.tmrTimer();
+    // The box's own loop, for a few ticks of the real timer.
+    if (QTest::qWaitFor([&] { return alarm->FFiring; }, 2000)) QTest::qWait(300);
+    captionInBox = f.Label1->Caption();
+    firingInBox = alarm->FFiring;
     return IDOK;
   });
-  f.tmrTimer();
+  f.tmr->start();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !captionInBox.empty(); }, 5000));
+  SetMessageBoxHook({});
+  f.tmr->stop();
   EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Error writing config to the registry"});
-  ASSERT_EQ(captions.size(), 1u);
-  EXPECT_EQ(captions[0], FormatDateTime("hh:mm:ss", clock.Value));
-  EXPECT_TRUE(alarm->FFiring);
+  EXPECT_EQ(captionInBox, FormatDateTime("hh:mm:ss", clock.Value));
+  EXPECT_TRUE(firingInBox);
   // A failed save still moves NextSave on.
   EXPECT_DOUBLE_EQ(f.NextSave, clock.Value + 2.0 / 1440);
   StopFiring(alarm, true);
@@ -299,6 +311,32 @@ TEST_F(ClockTest, HideToTheTrayAndBack) {
   f.tiDblClick(f.ti);
   EXPECT_TRUE(f.isVisible());
   EXPECT_EQ(f.Hide1->text(), "&Hide");
+}
+
+// The notification area goes away while the clock is hidden in it: the clock shows itself,
+// is still saved as hidden, and goes back into the next area that comes.
+TEST_F(ClockTest, AHiddenClockWhoseNotificationAreaGoesAwayShowsItselfUntilOneComes) {
+  TForm1& f = MakeForm();
+  f.show();
+  f.Hide1Click();
+  ASSERT_FALSE(f.isVisible());
+  ASSERT_TRUE(f.ti->Active());
+
+  static_cast<TNotifyIconWindow*>(f.ti)->AreaLost();
+  EXPECT_TRUE(f.isVisible());
+  EXPECT_FALSE(f.ti->Active());
+  EXPECT_EQ(f.Hide1->text(), "&Hide");
+  f.SaveSettings();
+  {
+    TRegistry probe;
+    ASSERT_TRUE(probe.OpenKey(SettingsKey, false));
+    EXPECT_TRUE(probe.ReadBool("Hidden"));
+  }
+
+  static_cast<TNotifyIconWindow*>(f.ti)->AreaAvailable();
+  EXPECT_FALSE(f.isVisible());
+  EXPECT_TRUE(f.ti->Active());
+  EXPECT_EQ(f.Hide1->text(), "&Show");
 }
 
 TEST_F(ClockTest, WithoutANotificationAreaHidingKeepsTheClockVisible) {
@@ -576,7 +614,9 @@ TEST_F(StartUpTest, TermsWindowClosedByItsCloseBoxCountsAsRefusedWithoutDeleting
   EXPECT_FALSE(TRegistry().KeyExists(SettingsKey));
 }
 
-TEST_F(StartUpTest, HiddenStartShowsOnlyTheIconAndDoesNotTick) {
+// Started hidden, as at logon, the clock shows only its icon but ticks all the same: its
+// alarms ring and it saves. Only its text waits until it is shown.
+TEST_F(StartUpTest, HiddenStartShowsOnlyTheIconAndKeepsTicking) {
   {
     TRegistry store;
     store.OpenKey(SettingsKey, true);
@@ -592,13 +632,30 @@ TEST_F(StartUpTest, HiddenStartShowsOnlyTheIconAndDoesNotTick) {
   EXPECT_TRUE(Form1->ti->Active());
   EXPECT_EQ(Form1->Hide1->text(), "&Show");
   EXPECT_FALSE(Form1->isVisible());
-  EXPECT_FALSE(Form1->tmr->isActive());
-  // Shown from the tray: the first showing runs now and the clock starts ticking.
+  EXPECT_TRUE(Form1->tmr->isActive());
+  TfmAlarms alarms;
+  fmAlarms = &alarms;
+  Talarm* alarm = NewAlarm(alarms.FAlarms.get());
+  alarm->FReminder = "rings while the clock is hidden";
+  clock.Value = kMarch5 + 1.0;  // the alarm is due, and so is the save
+  Form1->tmrTimer();
+  ProcessEvents();
+  EXPECT_TRUE(alarm->FFiring);
+  EXPECT_DOUBLE_EQ(Form1->NextSave, clock.Value + 2.0 / 1440) << "saved while hidden";
+  EXPECT_TRUE(TRegistry().ValueExists("Alarms") || [] {
+    TRegistry probe;
+    return probe.OpenKey(SettingsKey, false) && probe.ValueExists("Alarms");
+  }());
+  EXPECT_EQ(Form1->Label1->Caption(), "wait...") << "a hidden clock leaves its text";
+  // Shown from the tray: the first showing runs now, and the text is up to date at once.
   Form1->tiDblClick(Form1->ti);
   ProcessEvents();
   EXPECT_TRUE(Form1->isVisible());
   EXPECT_TRUE(Form1->tmr->isActive());
   EXPECT_FALSE(Form1->ti->Active());
+  EXPECT_EQ(Form1->Label1->Caption(), FormatDateTime("hh:mm:ss", clock.Value));
+  StopFiring(alarm, true);
+  fmAlarms = nullptr;
 }
 
 TEST_F(StartUpTest, HiddenStartWithoutANotificationAreaShowsTheClock) {

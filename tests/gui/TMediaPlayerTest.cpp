@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTest>
@@ -74,23 +75,24 @@ TEST_F(TMediaPlayerTest, EveryOneOfManyShortNotifiedPlaysReports) {
   const std::string file = Tone("blip.wav", 0.05);
   constexpr int kPlays = 120;
   int lost = 0;
-  // Waits as the program does: in the event loop, which wakes the moment anything is posted.
-  QEventLoop loop;
+  // Waits as the program does: in the event loop, asleep until something is posted, and
+  // awake the moment it is.
+  bool late = false;
   QTimer deadline;
   deadline.setSingleShot(true);
-  QObject::connect(&deadline, &QTimer::timeout, &loop, [&] { loop.exit(1); });
-  player.OnNotify = [&](TMediaPlayer* sender) {
-    reports.push_back(sender->NotifyValue());
-    loop.exit(0);
-  };
+  QObject::connect(&deadline, &QTimer::timeout, [&] { late = true; });
   for (int i = 0; i < kPlays; ++i) {
+    const std::size_t before = reports.size();
     player.FileName = file;
     player.Open();
     player.Notify = true;
     player.Play();
+    late = false;
     deadline.start(2000);
-    if (loop.exec() != 0) ++lost;
+    while (reports.size() == before && !late)
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     deadline.stop();
+    if (reports.size() == before) ++lost;
   }
   EXPECT_EQ(lost, 0) << lost << " of " << kPlays << " plays never reported their end";
   for (TMPNotifyValues value : reports) EXPECT_EQ(value, TMPNotifyValues::nvSuccessful);

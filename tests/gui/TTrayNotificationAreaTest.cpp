@@ -25,9 +25,11 @@ class RecordingWindow : public TNotifyIconWindow {
     calls.push_back({wParam, lParam});
   }
   void AreaAvailable() override { ++available; }
+  void AreaLost() override { ++lost; }
 
   std::vector<std::pair<std::uint32_t, std::uint32_t>> calls;
   int available = 0;
+  int lost = 0;
 };
 
 QIcon FilledIcon(Qt::GlobalColor colour) {
@@ -322,6 +324,34 @@ TEST_F(TrayAreaTest, ATaskIconRefusedAtStartCanComeBackWhenTheTrayAppears) {
   trayUp = true;
   ASSERT_TRUE(QTest::qWaitFor([&] { return ti.Active(); }, 5000));
   EXPECT_EQ(ShownIcons().size(), 1u);
+}
+
+// The panel crashes or restarts while icons are in it: each owner hears once, the icons are
+// out of the tray, and a task icon is inactive and waits for the next tray.
+TEST_F(TrayAreaTest, ATrayThatGoesAwayTakesItsIconsAndTellsTheirOwners) {
+  ASSERT_TRUE(area->Shell_NotifyIcon(NIM_ADD, Record(&window, 1)));
+  ASSERT_TRUE(area->Shell_NotifyIcon(NIM_ADD, Record(&window, 2)));
+  TTaskIcon ti(nullptr, area.get());
+  int lostEvents = 0;
+  ti.OnAreaLost = [&](QObject*) { ++lostEvents; };
+  ti.OnAreaAvailable = [&](QObject*) { ti.SetActive(true); };
+  ti.SetActive(true);
+  ASSERT_TRUE(ti.Active());
+  WaitForPolls(2);
+  EXPECT_EQ(window.lost, 0) << "a tray that stays is no news";
+
+  trayUp = false;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.lost == 1 && lostEvents == 1; }, 5000));
+  EXPECT_FALSE(ti.Active());
+  EXPECT_TRUE(ShownIcons().empty());
+  EXPECT_FALSE(area->Shell_NotifyIcon(NIM_DELETE, Record(&window, 1)));
+  WaitForPolls(2);
+  EXPECT_EQ(window.lost, 1);
+
+  trayUp = true;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ti.Active(); }, 5000));
+  EXPECT_EQ(ShownIcons().size(), 1u);
+  EXPECT_EQ(lostEvents, 1);
 }
 
 TEST_F(TrayAreaTest, DestroyingAnActiveTaskIconTakesItsIconOut) {
