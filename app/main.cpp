@@ -4,6 +4,7 @@
 #include "clock/TForm1.h"
 #include "platform/FormatDateTime.h"
 #include "platform/LocaleFormatSettings.h"
+#include "platform/MessageBox.h"
 #include "platform/ShutdownSignals.h"
 #include "platform/TApplication.h"
 #include "settings/SettingsStore.h"
@@ -18,13 +19,18 @@ int main(int argc, char** argv) {
   vd::Application = &application;
 
   // A logout, SIGTERM, SIGINT or SIGHUP closes the clock as "Exit" does, so nothing is lost.
+  // Nobody answers a message box then, and a box would hold up the logout: a failed save
+  // is reported on stderr and the program ends.
   vd::TShutdownSignals shutdown(
       [&application] {
+        vd::SetMessagesUnattended(true);
         if (vd::Form1) vd::Form1->Close();
         if (!application.Terminated()) application.Terminate();
       },
       [] {
+        vd::SetMessagesUnattended(true);
         if (vd::Form1 && !vd::TermsNotAccepted) vd::Form1->SaveSettings();
+        vd::SetMessagesUnattended(false);
       });
 
   const int result = vd::RunVelvetDial(application, vd::SystemVersion());

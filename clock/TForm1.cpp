@@ -152,7 +152,10 @@ void TForm1::CreateMenu() {
 
 void TForm1::FormCreate() {
   SettingsStore = NewSettingsStore();
-  if (!SettingsStore->StoreProblem().empty()) ShowMessage(SettingsStore->StoreProblem());
+  // A damaged or unreadable store is worth a warning of its own: the user's data is at stake.
+  if (!SettingsStore->StoreProblem().empty())
+    MessageBox(SettingsStore->StoreProblem(), Application ? Application->Title() : "VelvetDial",
+               MB_ICONWARNING);
   LoadSettings();
   SetAutoStart(IsAutoStart());
   NextSave = Now() + AutoSaveInterval;
@@ -171,13 +174,13 @@ void TForm1::setVisible(bool visible) {
   if (visible && !isVisible()) {
     // A hidden clock does not update its text: it is brought up to date before it maps.
     if (FTicked) ShowTime();
-    KeepOffTaskbar(this);
+    SetFloatingWindowStates(this);
   }
   TForm::setVisible(visible);
 }
 
 void TForm1::FormShow() {
-  // Runs at the first showing only (setVisible keeps the clock off the taskbar at each one).
+  // Runs at the first showing only (setVisible sets the window states at each one).
   if (FShowHandlerCleared) return;
   FShowHandlerCleared = true;
   if (TermsNotAccepted) {

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QThread>
 
 namespace vd {
 
@@ -29,7 +30,9 @@ int TApplication::Run() {
 
 void TApplication::Terminate() {
   FTerminated = true;
-  QCoreApplication::exit(0);
+  // Only a running loop is told to end: told with none running, Qt would keep the request
+  // and end the next loop, a modal box's say, the moment it starts. Run() sees FTerminated.
+  if (QThread::currentThread()->loopLevel() > 0) QCoreApplication::exit(0);
 }
 
 void TApplication::DestroyForms() {

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <vector>
 
+#include <xcb/xcb.h>
 #include <QGuiApplication>
 #include <QWidget>
-#include <xcb/xcb.h>
 
 namespace vd {
 
@@ -18,14 +18,14 @@ xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
   xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
       connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(strlen(name)), name),
       nullptr);
-  const xcb_atom_t atom = reply ? reply->atom : XCB_ATOM_NONE;
+  const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
   std::free(reply);
   return atom;
 }
 
 }  // namespace
 
-void KeepOffTaskbar(QWidget* window) {
+void SetFloatingWindowStates(QWidget* window) {
   if (!window || QGuiApplication::platformName() != QLatin1String("xcb")) return;
   auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
   xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
@@ -33,7 +33,8 @@ void KeepOffTaskbar(QWidget* window) {
   const auto id = static_cast<xcb_window_t>(window->winId());
   const xcb_atom_t state = Atom(connection, "_NET_WM_STATE");
   const xcb_atom_t wanted[] = {Atom(connection, "_NET_WM_STATE_SKIP_TASKBAR"),
-                               Atom(connection, "_NET_WM_STATE_SKIP_PAGER")};
+                               Atom(connection, "_NET_WM_STATE_SKIP_PAGER"),
+                               Atom(connection, "_NET_WM_STATE_STICKY")};
 
   // The window is not mapped yet: the states go into its property, which the window
   // manager reads when it maps the window (Qt adds its own states to the same property).
@@ -51,6 +52,13 @@ void KeepOffTaskbar(QWidget* window) {
   }
   xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32,
                       static_cast<std::uint32_t>(atoms.size()), atoms.data());
+  // Every workspace: window managers that do not read the sticky state (and those that
+  // do, at mapping) take the desktop number "all".
+  const std::uint32_t allDesktops = 0xFFFFFFFF;
+  const xcb_atom_t desktop = Atom(connection, "_NET_WM_DESKTOP");
+  if (desktop != XCB_ATOM_NONE)
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, desktop, XCB_ATOM_CARDINAL, 32, 1,
+                        &allDesktops);
   xcb_flush(connection);
 }
 

@@ -7,12 +7,12 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
-  libsqlite3-dev sqlite3 libxcb1-dev
+  libsqlite3-dev sqlite3 libxcb1-dev libxcb-shape0-dev libxcb-xfixes0-dev
   googletest libgtest-dev libbenchmark-dev
   fonts-dejavu-core
 )
 if [ "${1:-}" = "--desktop" ]; then
-  PACKAGES+=(xvfb xauth xdotool trayer x11-utils imagemagick faketime picom hsetroot openbox python3 sqlite3)
+  PACKAGES+=(xvfb xauth xdotool trayer x11-utils imagemagick faketime picom hsetroot openbox python3 sqlite3 wmctrl)
 fi
 
 missing=()

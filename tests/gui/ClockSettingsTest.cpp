@@ -401,6 +401,16 @@ TEST_F(SettingsTest, ALockedStoreAtStartIsNoFirstRunAndIsNotWrittenOver) {
   Application = nullptr;
 }
 
+// A store that had to be set aside is the user's data at stake: it gets a warning of its own.
+TEST_F(SettingsTest, ADamagedStoreIsReportedWithAWarning) {
+  std::filesystem::create_directories(home.Path() + "/VelvetDial");
+  WriteFileBytes(TRegistry::DefaultStorePath(), std::string(4096, 'x'));
+  TForm1 form(&area);
+  ASSERT_FALSE(messages.Boxes.empty());
+  EXPECT_EQ(messages.Boxes[0].Flags, MB_ICONWARNING);
+  EXPECT_EQ(messages.Boxes[0].Text.rfind("The settings store ", 0), 0u) << messages.Boxes[0].Text;
+}
+
 TEST_F(SettingsTest, AutostartEntryFollowsTheExecutable) {
   const TAutoStartEntry entry;
   {
