@@ -81,7 +81,7 @@ read -r flags functions decorations < <(echo "$hints" | sed 's/.*= //; s/,//g' |
 (( (flags & 0x3) == 0x3 && (functions & 0x18) == 0 && (decorations & 0x60) == 0 )) ||
   fail "the reminder offers more than a close box: $hints"
 (( functions & 0x20 )) || fail "the reminder has no close box: $hints"
-pass "the reminder appeared at its time, with a close box only"
+pass "the reminder appeared at its time, asking the window manager for a close box only"
 
 eval "$(xdotool getwindowgeometry --shell "$reminder")"
 xdotool mousemove --window "$reminder" 30 $((HEIGHT - 12)) click 1  # OK
