@@ -256,6 +256,7 @@ class AlarmsListTest : public AlarmsWindowTest {
  protected:
   void SetUp() override {
     AlarmsWindowTest::SetUp();
+    ClearLeftoverQuit();
     editor = std::make_unique<TfmEditAlarm>();
     fmEditAlarm = editor.get();
     window = std::make_unique<TfmAlarms>();
@@ -588,7 +589,7 @@ TEST_F(AlarmsListTest, DisablingAnIdleAlarmStopsItAndEnablingItAgainKeepsItsTime
   EXPECT_EQ(Cell(0, 1), "Yes");
   EXPECT_TRUE(window->bEnabled->isChecked());
   window->CheckAlarms();
-  EXPECT_TRUE(alarm->FFiring) << "its time has passed: it fires at the next check";
+  ASSERT_TRUE(alarm->FFiring) << "its time has passed: it fires at the next check";
   alarm->FReminderForm->ClickClose();
   ProcessEvents();
 }

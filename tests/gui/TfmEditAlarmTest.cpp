@@ -54,6 +54,7 @@ std::uint64_t Bits(TDateTime value) {
 class EditAlarmTest : public ::testing::Test {
  protected:
   EditAlarmTest() {
+    ClearLeftoverQuit();
     SetModalHook([this](QDialog& dialog) -> int {
       if (auto* files = qobject_cast<QFileDialog*>(&dialog)) {
         ++FileDialogs;
@@ -380,8 +381,8 @@ TEST_F(EditAlarmTest, NothingFiresWhileTheDialogIsOpenAndADueAlarmFiresRightAfte
   EXPECT_TRUE(ok);
   EXPECT_TRUE(alarms.FLoadDone);
   CheckAlarms(&alarms);
-  EXPECT_TRUE(other->FFiring);
-  EXPECT_TRUE(edited->FFiring) << "a new alarm's preset time passed while it was edited";
+  ASSERT_TRUE(other->FFiring);
+  ASSERT_TRUE(edited->FFiring) << "a new alarm's preset time passed while it was edited";
   for (Talarm* alarm : {other, edited}) alarm->FReminderForm->ClickClose();
   ProcessEvents();
 }
