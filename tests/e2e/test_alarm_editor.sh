@@ -49,7 +49,7 @@ ROW0="4 66 180 16"
 
 xdotool mousemove --window "$list" 24 20 click 1  # Add, the first toolbar button
 editor=$(wait_for_window "Alarm / reminder details")
-sleep 0.3
+wait_until 50 sh -c "[ \"\$(xdotool getwindowfocus)\" = $editor ]" || fail "the editor has no keyboard focus"
 xdotool type --delay 40 "Tea time"  # over the preset name, which the editor selects
 xdotool mousemove --window "$editor" 20 140 click 1  # "Display reminder"
 xdotool type --delay 40 "Kettle on"  # the tick moved the focus into the text
