@@ -1,12 +1,11 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <string_view>
 
 namespace vd {
 
-/// The ten repeat rules; the value is the index of the label in the editor's list.
+/// The ten repeat rules; the value is the index of the label in the editor's repeat list,
+/// the one table of their labels.
 enum class RepeatKind : std::uint8_t {
   NoRepeat = 0,
   DeleteAfterTrigger = 1,
@@ -19,9 +18,5 @@ enum class RepeatKind : std::uint8_t {
   Monthly = 8,
   Annualy = 9,
 };
-
-inline constexpr std::array<std::string_view, 10> RepeatKindLabels = {
-    "No repeat", "Delete after trigger", "Each 5 minutes", "Each 10 minutes", "Each 30 minutes",
-    "Hourly",    "Daily",                "Weekly",         "Monthly",         "Annualy"};
 
 }  // namespace vd

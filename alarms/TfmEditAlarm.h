@@ -1,16 +1,95 @@
 #pragma once
 
-#include "platform/TForm.h"
+#include <QDialog>
+
+#include "alarms/TAnchoredControls.h"
+#include "platform/DateTime.h"
+
+class QComboBox;
+class QCheckBox;
+class QDateEdit;
+class QFileDialog;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTimeEdit;
+class QToolButton;
 
 namespace vd {
 
-/// The alarm editor dialog, created once at start-up and reused for every edit.
-class TfmEditAlarm : public TForm {
+class Talarm;
+class TMediaPlayer;
+
+/// The alarm editor, created once at start-up and reused for every edit: a modal dialog
+/// that sets every property of one alarm, with a preview of its sound. Its repeat list is
+/// the program's one table of repeat-kind labels.
+class TfmEditAlarm : public QDialog {
   Q_OBJECT
 
  public:
   TfmEditAlarm();
   ~TfmEditAlarm() override;
+
+  /// Loads the alarm (closing its open reminder first), runs the dialog modally with the
+  /// scheduler held, and returns true when OK wrote the controls back into the alarm.
+  bool EditAlarm(Talarm* alarm);
+
+  // Controls, in tab order, then those without a tab stop.
+  QLineEdit* eName = nullptr;
+  QDateEdit* dtDate = nullptr;
+  QTimeEdit* dtTime = nullptr;
+  QCheckBox* cbSound = nullptr;
+  QLineEdit* eSound = nullptr;
+  QPushButton* bBrowseSnd = nullptr;
+  QCheckBox* cbEnabled = nullptr;
+  QCheckBox* cbReminder = nullptr;
+  QPlainTextEdit* mReminder = nullptr;
+  QPushButton* bOk = nullptr;
+  QPushButton* bCancel = nullptr;
+  QComboBox* cbRepeat = nullptr;
+  QToolButton* bPlay = nullptr;
+  QLabel* Label1 = nullptr;
+  QLabel* Label2 = nullptr;
+  QLabel* Label3 = nullptr;
+  TMediaPlayer* mp = nullptr;
+  /// The file-open dialog, made at the first Browse and kept: it remembers its folder and
+  /// file name from one use to the next.
+  QFileDialog* od = nullptr;
+
+  /// The alarm of the last EditAlarm; not owned.
+  Talarm* FAlarm = nullptr;
+
+  // Handlers.
+  void cbSoundClick();
+  void cbReminderClick();
+  void eSoundExit();
+  void bOkClick();
+  void bBrowseSndClick();
+  void bPlayClick();
+  void mpNotify(TMediaPlayer* sender);
+
+ protected:
+  /// Runs whenever the dialog closes, however it is closed.
+  void FormClose();
+  void done(int result) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void ShowInPickers(TDateTime date, TDateTime time);
+  /// The pickers' date and time of day as one date-time.
+  TDateTime PickedDateTime() const;
+
+  TAnchoredControls FControls;
+  // The pickers' values as the alarm model counts them: the whole days of the date picker,
+  // the fraction of a day of the time picker. A picker the user did not touch keeps the
+  // loaded value exactly, milliseconds included, which its display cannot hold.
+  TDateTime FDate = 0;
+  TDateTime FTime = 0;
+  TDateTime FLoadedWhen = 0;
+  bool FPickerChanged = false;
+  bool FLoading = false;
 };
 
 extern TfmEditAlarm* fmEditAlarm;

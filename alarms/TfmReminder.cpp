@@ -35,7 +35,7 @@ QString ToDisplayText(const std::string& text) {
 }  // namespace
 
 TfmReminder::TfmReminder(QWidget* parent)
-    : TForm(parent, Qt::Tool | Qt::WindowStaysOnTopHint),
+    : TForm(parent, ToolWindowFlags | Qt::WindowStaysOnTopHint),
       bClose(new QPushButton(tr("&OK"), this)),
       bSnooze(new QPushButton(tr("&Snooze"), this)),
       m1(new QPlainTextEdit(this)),

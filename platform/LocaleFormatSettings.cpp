@@ -249,7 +249,34 @@ QString DesignatorAsWritten(const QString& text, const std::vector<Token>& token
   return text;
 }
 
+// Writes tokens back in Qt's pattern language; plain text with letters or quotes is quoted.
+QString WriteQtPattern(const std::vector<Token>& tokens) {
+  QString out;
+  for (const Token& t : tokens) {
+    if (!IsLiteral(t)) {
+      out += t.letter == 'a' || t.letter == 'A' ? t.text : QString(t.count, QChar(t.letter));
+      continue;
+    }
+    const bool plain = std::none_of(t.text.begin(), t.text.end(),
+                                    [](QChar c) { return c.isLetter() || c == u'\''; });
+    if (plain) {
+      out += t.text;
+    } else {
+      QString quoted = t.text;
+      quoted.replace(u'\'', QStringLiteral("''"));
+      out += u'\'' + quoted + u'\'';
+    }
+  }
+  return out;
+}
+
 }  // namespace
+
+QString LocaleTimePattern(const QLocale& locale) {
+  auto tokens = ReadPattern(locale.timeFormat(QLocale::LongFormat), PatternKind::Time);
+  DropTimeZone(tokens);
+  return WriteQtPattern(tokens);
+}
 
 TFormatSettings LocaleFormatSettings(const QLocale& locale) {
   TFormatSettings s;

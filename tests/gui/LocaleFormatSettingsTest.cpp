@@ -131,6 +131,25 @@ const Expected Translations[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Locales, Translation, ::testing::ValuesIn(Translations));
 
+// The time pickers' pattern shows what the locale's long time shows, less the zone.
+TEST(LocaleFormatSettings, TheTimePatternIsTheLongTimeWithoutTheZone) {
+  EXPECT_EQ(LocaleTimePattern(QLocale("en_US")), "h:mm:ss AP");
+  EXPECT_EQ(LocaleTimePattern(QLocale("de_DE")), "HH:mm:ss");
+  EXPECT_EQ(LocaleTimePattern(QLocale("fr_CA")), "HH' h 'mm' min 'ss' s'");
+  int checked = 0;
+  for (const QLocale& locale :
+       QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory)) {
+    const QString pattern = LocaleTimePattern(locale);
+    for (const QDateTime& dt : Moments) {
+      const QString full = locale.toString(dt, locale.timeFormat(QLocale::LongFormat));
+      ASSERT_EQ(locale.toString(dt, pattern), WithoutZone(full))
+          << locale.name().toStdString() << ": " << pattern.toStdString();
+    }
+    ++checked;
+  }
+  EXPECT_GT(checked, 100);
+}
+
 TEST(LocaleFormatSettings, NamesStartWithSunday) {
   const TFormatSettings en = LocaleFormatSettings(QLocale("en_US"));
   EXPECT_EQ(en.LongDayNames[0], "Sunday");

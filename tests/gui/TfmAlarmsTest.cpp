@@ -1,21 +1,34 @@
 // The alarms window loads the alarms when it is created and saves them when it closes;
-// failures reach the user as message boxes and never stop the program.
+// failures reach the user as message boxes and never stop the program. With the editor it
+// lists, adds, edits, enables, disables and deletes alarms.
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include "GuiFixtures.h"
+#include "RunShown.h"
 #include "alarms/AlarmRules.h"
 #include "alarms/AlarmStore.h"
 #include "alarms/RepeatKind.h"
 #include "alarms/TfmAlarms.h"
+#include "alarms/TfmEditAlarm.h"
 #include "alarms/TfmReminder.h"
 #include "clock/TForm1.h"
 #include "settings/SettingsStore.h"
@@ -235,6 +248,401 @@ TEST_F(AlarmsWindowTest, TheShownListFollowsOkSnoozeAndDelete) {
   EXPECT_EQ(cell(0, 0), "a ok");
   EXPECT_EQ(cell(1, 0), "b snooze");
   window->hide();
+}
+
+// The list window with the real editor: the modal hook runs the editor's own modal loop,
+// where the test acts as a person would.
+class AlarmsListTest : public AlarmsWindowTest {
+ protected:
+  void SetUp() override {
+    AlarmsWindowTest::SetUp();
+    ClearLeftoverQuit();
+    editor = std::make_unique<TfmEditAlarm>();
+    fmEditAlarm = editor.get();
+    window = std::make_unique<TfmAlarms>();
+    fmAlarms = window.get();
+    lv = window->lv;
+    SetModalHook([this](QDialog& dialog) {
+      EXPECT_EQ(&dialog, editor.get());
+      return RunShown(dialog, [this] {
+        Edited.push_back(editor->FAlarm);
+        OnEditor(*editor);
+      });
+    });
+  }
+  void TearDown() override {
+    SetModalHook({});
+    fmAlarms = nullptr;
+    window.reset();
+    fmEditAlarm = nullptr;
+    editor.reset();
+    AlarmsWindowTest::TearDown();
+  }
+
+  Talarm* Add(const char* name, RepeatKind kind = RepeatKind::NoRepeat) {
+    Talarm* alarm = NewAlarm(window->FAlarms.get());
+    alarm->FAlarmName = name;
+    alarm->FRepeat = static_cast<std::uint8_t>(kind);
+    return alarm;
+  }
+  QString Cell(int row, int column) const {
+    QTreeWidgetItem* item = lv->topLevelItem(row);
+    return item ? item->text(column) : QString("(no row)");
+  }
+  QStringList Names() const {
+    QStringList names;
+    for (int i = 0; i < lv->topLevelItemCount(); ++i) names << lv->topLevelItem(i)->text(0);
+    return names;
+  }
+  int SelectedRow() const {
+    const auto rows = lv->selectedItems();
+    return rows.isEmpty() ? -1 : lv->indexOfTopLevelItem(rows.first());
+  }
+  QPoint RowPoint(int row) const { return lv->visualItemRect(lv->topLevelItem(row)).center(); }
+  void ClickRow(int row) { QTest::mouseClick(lv->viewport(), Qt::LeftButton, {}, RowPoint(row)); }
+  void Click(QToolButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+  // As the platform delivers one: a click, then the second press as a double click.
+  void DoubleClick(QPoint at) {
+    QTest::mouseClick(lv->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(lv->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(lv->viewport(), Qt::LeftButton, {}, at);
+  }
+  void ExpectNothingSelected() {
+    EXPECT_EQ(SelectedRow(), -1);
+    EXPECT_EQ(window->FSelected, nullptr);
+    EXPECT_FALSE(window->aEdit->isEnabled());
+    EXPECT_FALSE(window->aDelete->isEnabled());
+    EXPECT_FALSE(window->aEnable->isEnabled());
+    EXPECT_FALSE(window->aEnable->isChecked());
+  }
+  static void ClickOk(TfmEditAlarm& e) { QTest::mouseClick(e.bOk, Qt::LeftButton); }
+  static void ClickCancel(TfmEditAlarm& e) { QTest::mouseClick(e.bCancel, Qt::LeftButton); }
+
+  std::unique_ptr<TfmEditAlarm> editor;
+  QTreeWidget* lv = nullptr;
+  std::function<void(TfmEditAlarm&)> OnEditor = ClickCancel;
+  std::vector<Talarm*> Edited;
+};
+
+TEST_F(AlarmsListTest, TheWindowAsDesigned) {
+  EXPECT_EQ(window->objectName(), "fmAlarms");
+  EXPECT_EQ(window->windowTitle(), "Alarms and reminders");
+  // Outer sizes less the designed frame (4-pixel borders, a 19-pixel caption).
+  EXPECT_EQ(window->pos(), QPoint(649, 288));
+  EXPECT_EQ(window->size(), QSize(478, 297));
+  EXPECT_EQ(window->minimumSize(), QSize(242, 123));
+  EXPECT_EQ(window->font().family(), "Verdana");
+  EXPECT_EQ(window->font().pixelSize(), 11);
+
+  // The toolbar: five buttons and a separator, captions under 16 x 16 pictures.
+  QToolBar* tb1 = window->tb1;
+  EXPECT_EQ(tb1->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+  EXPECT_EQ(tb1->iconSize(), QSize(16, 16));
+  EXPECT_EQ(tb1->font().pixelSize(), 9);
+  const QList<QAction*> onBar = tb1->actions();
+  ASSERT_EQ(onBar.size(), 6);
+  EXPECT_TRUE(onBar[4]->isSeparator());
+  EXPECT_EQ(tb1->widgetForAction(onBar[4]), window->ToolButton3);
+  EXPECT_EQ(window->ToolButton3->width(), 8);
+  const struct {
+    QToolButton* button;
+    const char* name;
+    QAction* action;
+    const char* caption;
+    int image;
+  } buttons[] = {
+      {window->ToolButton1, "ToolButton1", window->aAdd, "Add", 4},
+      {window->ToolButton5, "ToolButton5", window->aEdit, "Edit", 0},
+      {window->ToolButton2, "ToolButton2", window->aDelete, "Delete", 1},
+      {window->bEnabled, "bEnabled", window->aEnable, "Enabled", 2},
+      {window->ToolButton4, "ToolButton4", window->aClose, "Close", 3},
+  };
+  for (std::size_t i = 0; i < std::size(buttons); ++i) {
+    const auto& b = buttons[i];
+    SCOPED_TRACE(b.name);
+    EXPECT_EQ(b.button->objectName(), b.name);
+    EXPECT_EQ(onBar[i < 4 ? i : 5], b.action);
+    EXPECT_EQ(b.button->defaultAction(), b.action);
+    EXPECT_EQ(b.button->size(), QSize(47, 35));
+    EXPECT_EQ(b.action->text(), b.caption);
+    EXPECT_EQ(b.action->icon().pixmap(16, 16).toImage(),
+              window->Img[b.image].pixmap(16, 16).toImage());
+  }
+  EXPECT_TRUE(window->bEnabled->isCheckable());
+  EXPECT_TRUE(window->aEnable->isCheckable());
+  // Five pictures of their own: 16 x 16, drawn, and each different.
+  ASSERT_EQ(window->Img.size(), 5);
+  for (int i = 0; i < 5; ++i) {
+    const QImage image = window->Img[i].pixmap(16, 16).toImage();
+    EXPECT_EQ(image.size(), QSize(16, 16));
+    EXPECT_FALSE(image.isNull());
+    for (int j = 0; j < i; ++j) EXPECT_NE(image, window->Img[j].pixmap(16, 16).toImage());
+  }
+
+  // The list: six columns, whole rows, one row at most.
+  QStringList headers;
+  std::vector<int> widths;
+  for (int i = 0; i < lv->columnCount(); ++i) {
+    headers << lv->headerItem()->text(i);
+    widths.push_back(lv->header()->sectionSize(i));
+  }
+  EXPECT_EQ(headers,
+            QStringList({"Name", "Enabled", "Date / Time", "Repeat", "Sound", "Reminder"}));
+  EXPECT_EQ(widths, std::vector<int>({100, 60, 150, 100, 50, 150}));
+  EXPECT_EQ(lv->selectionBehavior(), QAbstractItemView::SelectRows);
+  EXPECT_EQ(lv->selectionMode(), QAbstractItemView::SingleSelection);
+  EXPECT_EQ(window->StatusBar1->height(), 19);
+
+  // The popup menu shares the actions; its second entry reads "Edit".
+  QStringList entries;
+  for (QAction* a : window->pm->actions()) entries << a->text();
+  EXPECT_EQ(entries, QStringList({"Add", "Edit", "Delete", "Enabled", "Close"}));
+  EXPECT_EQ(window->pm->actions()[3], window->aEnable);
+
+  // No alarms: an empty list; only Add and Close work.
+  window->show();
+  EXPECT_EQ(lv->topLevelItemCount(), 0);
+  EXPECT_TRUE(window->aAdd->isEnabled());
+  EXPECT_TRUE(window->aClose->isEnabled());
+  ExpectNothingSelected();
+  EXPECT_TRUE(window->StatusBar1->currentMessage().isEmpty());
+}
+
+TEST_F(AlarmsListTest, RowsShowEveryFieldSortedByNameInTheLanguagesOrder) {
+  struct DefaultLocale {
+    DefaultLocale() { QLocale::setDefault(QLocale("en_US")); }
+    ~DefaultLocale() { QLocale::setDefault(QLocale::system()); }
+  } english;
+  Talarm* b = Add("b", RepeatKind::Daily);
+  b->FSound = "/sounds/bell.wav";
+  b->FReminder = "first line\r\nsecond line";
+  Talarm* a = Add("a");
+  a->FRepeat = 42;  // only a damaged store gives this
+  a->FArmed = false;
+  a->FWhen = EncodeDate(2024, 3, 6);  // midnight
+  Add("C");
+  window->show();
+  // Byte order would put the capital first.
+  EXPECT_EQ(Names(), QStringList({"a", "b", "C"}));
+
+  EXPECT_EQ(Cell(0, 1), "No");
+  EXPECT_EQ(Cell(0, 2).toStdString(), DateTimeToStr(a->FWhen));
+  EXPECT_FALSE(Cell(0, 2).contains(':')) << "the date alone at midnight";
+  EXPECT_EQ(Cell(0, 3), "") << "no label for a kind outside the list";
+  EXPECT_EQ(Cell(0, 4), "-");
+  EXPECT_EQ(Cell(0, 5), "-");
+  EXPECT_EQ(Cell(1, 1), "Yes");
+  EXPECT_EQ(Cell(1, 2).toStdString(), DateTimeToStr(b->FWhen));
+  EXPECT_EQ(Cell(1, 3), "Daily");
+  EXPECT_EQ(Cell(1, 4), "/sounds/bell.wav");
+  EXPECT_TRUE(Cell(1, 5).startsWith("first line") && Cell(1, 5).endsWith("second line"));
+  EXPECT_FALSE(Cell(1, 5).contains('\n')) << "several lines show in one line";
+  EXPECT_EQ(Cell(2, 3), "No repeat");
+
+  // The labels are the editor's: without it there are none.
+  editor->cbRepeat->setItemText(6, "Every day");
+  window->RefreshList();
+  EXPECT_EQ(Cell(1, 3), "Every day");
+  fmEditAlarm = nullptr;
+  window->RefreshList();
+  EXPECT_EQ(Cell(1, 3), "");
+  fmEditAlarm = editor.get();
+}
+
+TEST_F(AlarmsListTest, ARenameKeepsTheSelectedPositionNotTheAlarm) {
+  Add("alpha");
+  Talarm* beta = Add("beta");
+  Talarm* gamma = Add("gamma");
+  gamma->FArmed = false;
+  window->show();
+  ClickRow(1);
+  ASSERT_EQ(window->FSelected, beta);
+  EXPECT_TRUE(window->aEnable->isChecked());
+  OnEditor = [](TfmEditAlarm& e) {
+    QTest::keyClicks(e.eName, "zeta");
+    ClickOk(e);
+  };
+  Click(window->ToolButton5);
+  ASSERT_EQ(Edited, std::vector<Talarm*>{beta});
+  EXPECT_EQ(beta->FAlarmName, "zeta");
+  EXPECT_EQ(Names(), QStringList({"alpha", "gamma", "zeta"}));
+  EXPECT_EQ(SelectedRow(), 1);
+  EXPECT_EQ(window->FSelected, gamma);
+  EXPECT_FALSE(window->aEnable->isChecked()) << "the state of the alarm now selected";
+}
+
+TEST_F(AlarmsListTest, DeletingSelectsTheRowThatTookItsPlaceWithoutAQuestion) {
+  for (int deleted : {0, 1, 2}) {
+    SCOPED_TRACE(deleted);
+    window->FAlarms->Clear();
+    Add("a");
+    Add("b");
+    Add("c");
+    window->show();
+    QStringList names = Names();
+    ClickRow(deleted);
+    Click(window->ToolButton2);
+    names.removeAt(deleted);
+    EXPECT_EQ(Names(), names);
+    EXPECT_EQ(window->FAlarms->Count(), 2);
+    if (deleted < 2) {
+      EXPECT_EQ(SelectedRow(), deleted);
+      ASSERT_NE(window->FSelected, nullptr);
+      EXPECT_EQ(QString::fromStdString(window->FSelected->FAlarmName), names[deleted]);
+      EXPECT_TRUE(window->aDelete->isEnabled());
+    } else {
+      ExpectNothingSelected();  // the last row went
+    }
+    window->hide();
+  }
+  EXPECT_TRUE(Edited.empty());
+  EXPECT_TRUE(messages.Boxes.empty());
+}
+
+TEST_F(AlarmsListTest, DeletingAnAlarmWhoseReminderIsOpenClosesItAndDeletesTheAlarm) {
+  Talarm* firing = Add("daily", RepeatKind::Daily);
+  firing->FReminder = "open";
+  firing->FWhen = clock.Value;
+  Add("other")->FWhen = clock.Value + 1;
+  window->CheckAlarms();
+  QPointer<QObject> reminder = dynamic_cast<QObject*>(firing->FReminderForm);
+  ASSERT_TRUE(reminder);
+  window->show();
+  ClickRow(0);
+  ASSERT_EQ(window->FSelected, firing);
+  Click(window->ToolButton2);
+  ProcessEvents();
+  EXPECT_FALSE(reminder);
+  ASSERT_EQ(window->FAlarms->Count(), 1) << "deleted, not moved on a day";
+  EXPECT_EQ(window->FAlarms->Items(0)->FAlarmName, "other");
+  EXPECT_EQ(Names(), QStringList({"other"}));
+  EXPECT_EQ(SelectedRow(), 0);
+}
+
+TEST_F(AlarmsListTest, AddWithOkListsTheNewAlarm) {
+  Add("a");
+  window->show();
+  OnEditor = [](TfmEditAlarm& e) {
+    EXPECT_EQ(e.eName->text(), "Noname");
+    EXPECT_TRUE(e.cbEnabled->isChecked());
+    QTest::keyClicks(e.eName, "new");
+    ClickOk(e);
+  };
+  Click(window->ToolButton1);
+  ASSERT_EQ(window->FAlarms->Count(), 2);
+  Talarm* added = window->FAlarms->Items(1);
+  EXPECT_EQ(Edited, std::vector<Talarm*>{added});
+  EXPECT_EQ(Names(), QStringList({"a", "new"}));
+  EXPECT_EQ(added->FWhen, clock.Value + 1.0 / 1440);
+}
+
+TEST_F(AlarmsListTest, CancelInAddLeavesNoTrace) {
+  Talarm* a = Add("A");
+  Talarm* z = Add("Z");
+  window->show();
+  ClickRow(1);
+  Click(window->ToolButton1);
+  ASSERT_EQ(Edited.size(), 1u);
+  EXPECT_EQ(window->FAlarms->Count(), 2);
+  EXPECT_EQ(Names(), QStringList({"A", "Z"}));
+  EXPECT_EQ(window->FSelected, z);
+
+  // A reminder that ends by itself while the editor is open rebuilds the list, with the
+  // new alarm in the selected position; Cancel must not leave it there.
+  a->FReminder = "A";
+  a->FWhen = clock.Value;
+  window->CheckAlarms();
+  ASSERT_TRUE(a->FFiring);
+  OnEditor = [&](TfmEditAlarm& e) {
+    a->FReminderForm->ClickClose();
+    EXPECT_EQ(Names(), QStringList({"A", "Noname", "Z"}));
+    EXPECT_EQ(window->FSelected, e.FAlarm);
+    ClickCancel(e);
+  };
+  Click(window->ToolButton1);
+  EXPECT_EQ(window->FAlarms->Count(), 2);
+  EXPECT_EQ(Names(), QStringList({"A", "Z"}));
+  EXPECT_EQ(window->FSelected, z);
+  EXPECT_EQ(Cell(0, 1), "No") << "the reminder's repeat rule shows";
+  ProcessEvents();
+}
+
+TEST_F(AlarmsListTest, DisablingAnIdleAlarmStopsItAndEnablingItAgainKeepsItsTime) {
+  Talarm* alarm = Add("idle");
+  alarm->FReminder = "text";
+  const TDateTime when = alarm->FWhen;
+  window->show();
+  ClickRow(0);
+  ASSERT_TRUE(window->bEnabled->isChecked());
+  Click(window->bEnabled);
+  EXPECT_FALSE(alarm->FArmed);
+  EXPECT_EQ(Cell(0, 1), "No");
+  EXPECT_FALSE(window->bEnabled->isChecked());
+  EXPECT_FALSE(window->aEnable->isChecked()) << "and so the menu entry";
+  clock.Value += 2.0 / 1440;
+  window->CheckAlarms();
+  EXPECT_FALSE(alarm->FFiring);
+
+  Click(window->bEnabled);
+  EXPECT_TRUE(alarm->FArmed);
+  EXPECT_EQ(alarm->FWhen, when);
+  EXPECT_EQ(Cell(0, 1), "Yes");
+  EXPECT_TRUE(window->bEnabled->isChecked());
+  window->CheckAlarms();
+  ASSERT_TRUE(alarm->FFiring) << "its time has passed: it fires at the next check";
+  alarm->FReminderForm->ClickClose();
+  ProcessEvents();
+}
+
+TEST_F(AlarmsListTest, DisablingAnAlarmWhoseReminderIsOpenClosesItFirst) {
+  const struct {
+    RepeatKind kind;
+    RepeatKind after;
+    double daysOn;
+  } cases[] = {
+      {RepeatKind::DeleteAfterTrigger, RepeatKind::NoRepeat, 0},
+      {RepeatKind::NoRepeat, RepeatKind::NoRepeat, 0},
+      {RepeatKind::Daily, RepeatKind::Daily, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.kind));
+    window->FAlarms->Clear();
+    Talarm* alarm = Add("firing", c.kind);
+    alarm->FReminder = "open";
+    alarm->FWhen = clock.Value;
+    Add("later")->FWhen = clock.Value + 1;
+    window->CheckAlarms();
+    QPointer<QObject> reminder = dynamic_cast<QObject*>(alarm->FReminderForm);
+    ASSERT_TRUE(reminder);
+    window->show();
+    ClickRow(0);
+    window->pm->actions()[3]->trigger();  // "Enabled" in the popup menu
+    ProcessEvents();
+    EXPECT_FALSE(reminder);
+    ASSERT_EQ(window->FAlarms->Count(), 2) << "kept";
+    EXPECT_FALSE(alarm->FArmed);
+    EXPECT_EQ(alarm->FRepeat, static_cast<std::uint8_t>(c.after));
+    EXPECT_EQ(alarm->FWhen, clock.Value + c.daysOn);
+    EXPECT_EQ(Cell(0, 1), "No");
+    EXPECT_FALSE(window->aEnable->isChecked());
+    window->hide();
+  }
+}
+
+TEST_F(AlarmsListTest, ADoubleClickEditsTheRowAndOnEmptySpaceDoesNothing) {
+  Add("a");
+  Talarm* b = Add("b");
+  window->show();
+  DoubleClick(RowPoint(1));
+  EXPECT_EQ(Edited, std::vector<Talarm*>{b});
+
+  ClickRow(0);
+  ASSERT_NE(window->FSelected, nullptr);
+  const QPoint empty(10, lv->viewport()->height() - 5);
+  ASSERT_EQ(lv->itemAt(empty), nullptr);
+  DoubleClick(empty);
+  EXPECT_EQ(Edited.size(), 1u) << "no editor";
+  ExpectNothingSelected();
 }
 
 }  // namespace
