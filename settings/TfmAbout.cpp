@@ -101,7 +101,7 @@ QLabel* TfmAbout::MakeLabel(const char* name, const char* caption, QPoint place,
     label->setFont(italic);
     label->setCursor(Qt::PointingHandCursor);
     label->installEventFilter(this);
-    lblWebMouseLeave(label);
+    ShowLink(label, false);
   }
   label->adjustSize();
   return label;
@@ -165,21 +165,19 @@ bool TfmAbout::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TfmAbout::lblWebMouseEnter(QLabel* link) {
-  QPalette palette = link->palette();
-  palette.setColor(QPalette::WindowText, ColorToQColor(clHighlight));
-  link->setPalette(palette);
-  QFont font = link->font();
-  font.setBold(true);
-  link->setFont(font);
-  link->adjustSize();
+  ShowLink(link, true);
 }
 
 void TfmAbout::lblWebMouseLeave(QLabel* link) {
+  ShowLink(link, false);
+}
+
+void TfmAbout::ShowLink(QLabel* link, bool pointedAt) {
   QPalette palette = link->palette();
-  palette.setColor(QPalette::WindowText, ColorToQColor(clWindowText));
+  palette.setColor(QPalette::WindowText, ColorToQColor(pointedAt ? clHighlight : clWindowText));
   link->setPalette(palette);
   QFont font = link->font();
-  font.setBold(false);
+  font.setBold(pointedAt);
   link->setFont(font);
   link->adjustSize();
 }

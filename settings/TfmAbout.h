@@ -44,6 +44,8 @@ class TfmAbout : public QDialog {
 
  private:
   void PlaceControls();
+  /// A link's look: bold in the highlight colour while pointed at, else plain window text.
+  void ShowLink(QLabel* link, bool pointedAt);
   QLabel* MakeLabel(const char* name, const char* caption, QPoint place, bool link);
 
   bool FPlaced = false;

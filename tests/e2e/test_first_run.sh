@@ -6,11 +6,6 @@
 # The two links of the terms window open through the desktop's handler.
 source "$(dirname "$0")/lib.sh"
 
-client_origin() {
-  xwininfo -id "$1" | awk '/Absolute upper-left X/ {x = $4} /Absolute upper-left Y/ {y = $4}
-    END {print x, y}'
-}
-window_named() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1; }
 settings_key_exists() {
   [ -e "$STORE" ] &&
     [ "$(sqlite3 "$STORE" "SELECT count(*) FROM reg_keys WHERE path = 'Software\VelvetDial1.1';")" = 1 ]
@@ -36,9 +31,7 @@ chmod +x "$WORK/bin/xdg-open"
 export PATH="$WORK/bin:$PATH"
 
 start_x
-openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
-PIDS+=($!)
-wait_until 50 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "no window manager"
+start_window_manager
 
 # ---- accepted
 start_clock

@@ -5,12 +5,6 @@
 # that, the clock's menu opens where the right button is released, not where it was pressed.
 source "$(dirname "$0")/lib.sh"
 
-# The screen position of a window's client area ("X Y"); xdotool's figures count the frame.
-client_origin() {
-  xwininfo -id "$1" | awk '/Absolute upper-left X/ {x = $4} /Absolute upper-left Y/ {y = $4}
-    END {print x, y}'
-}
-window_named() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1; }
 # The screen position of the clock's open popup menu, or nothing.
 menu_origin() {
   local w
@@ -21,9 +15,7 @@ menu_origin() {
 width_of() { xwininfo -id "$1" | awk '/Width:/ {print $2}'; }
 
 start_x
-openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
-PIDS+=($!)
-wait_until 50 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "no window manager"
+start_window_manager
 prepare_settings
 # With the background shown the whole clock takes clicks, not only the pixels of its digits.
 store_dword Background 1
