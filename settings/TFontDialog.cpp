@@ -25,6 +25,7 @@ TFontDialog::TFontDialog(QWidget* parent) : QDialog(parent) {
   Chooser->setObjectName("Chooser");
   Chooser->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
   Chooser->setWindowFlags(Qt::Widget);
+  Chooser->setSizeGripEnabled(false);
   // Embedded, it would take Escape and Enter for itself and hide; they belong to this dialog.
   Chooser->installEventFilter(this);
 
