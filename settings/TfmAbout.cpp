@@ -59,7 +59,7 @@ TfmAbout::TfmAbout() : QDialog(nullptr, ToolWindowFlags) {
   lblMail = MakeLabel("lblMail", "", {326, 5}, true);
   lblMail->setText(QStringLiteral("<%1>").arg(QLatin1String(MailAddress)));
   lblMail->adjustSize();
-  Label3 = MakeLabel("Label3", "Freeware", {8, 19}, false);
+  Label3 = MakeLabel("Label3", "All rights reserved.", {8, 19}, false);
 
   Memo1 = new QTextEdit(this);
   Memo1->setObjectName("Memo1");
