@@ -105,9 +105,6 @@ TForm1::TForm1(TNotificationArea* area)
   connect(tmr, &QTimer::timeout, this, &TForm1::tmrTimer);
 
   CreateMenu();
-  setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(this, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& pos) { pm->popup(mapToGlobal(pos)); });
 
   ColorDepth = [this] {
     const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
@@ -291,6 +288,20 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     default:
       return TForm::eventFilter(watched, event);
   }
+}
+
+void TForm1::contextMenuEvent(QContextMenuEvent* event) {
+  // X11 asks for the menu when the right button goes down (the labels pass that request on
+  // to here); the menu opens at the release instead, so a press, drag and release cannot
+  // pick an entry. The Menu key still opens it.
+  if (event->reason() != QContextMenuEvent::Mouse) pm->popup(event->globalPos());
+  event->accept();
+}
+
+void TForm1::mouseReleaseEvent(QMouseEvent* event) {
+  // The window's own pixels around the labels, shown with the background.
+  if (event->button() == Qt::RightButton) pm->popup(event->globalPosition().toPoint());
+  TForm::mouseReleaseEvent(event);
 }
 
 void TForm1::Label1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, int X, int Y) {

@@ -125,8 +125,11 @@ void TForm1::SaveSettings() {
     SettingsStore->WriteBool("Background", !TransparentColor());
     SettingsStore->WriteBool("Shadow", lblShadow->isVisibleTo(this));
     SettingsStore->WriteInteger("ShadowColor", static_cast<int>(lblShadow->Font().Color));
-    // A clock waiting for a notification area to hide into is still meant to start hidden.
-    SettingsStore->WriteBool("Hidden", !isVisible() || FHideWhenAreaAppears);
+    // A first showing refused before the window was mapped (a low-colour display) saves the
+    // clock as it was being shown, not as the unmapped window it still is. A clock waiting
+    // for a notification area to hide into is still meant to start hidden.
+    const bool shown = isVisible() || FShowingRefused;
+    SettingsStore->WriteBool("Hidden", !shown || FHideWhenAreaAppears);
     SettingsStore->WriteInteger("ShadowDepth", ShadowDepthValue);
     SettingsStore->CloseKey();
     if (fmAlarms && fmAlarms->FAlarms && fmAlarms->AlarmsLoaded())

@@ -1,75 +1,204 @@
 #include "settings/TfmAbout.h"
 
-#include <QGridLayout>
-#include <QGuiApplication>
+#include <memory>
+
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
-#include <QScreen>
+#include <QShowEvent>
+#include <QTextDocument>
 #include <QTextEdit>
 
 #include "clock/TForm1.h"
 #include "platform/ModalRun.h"
+#include "platform/ShellOpen.h"
 #include "platform/TApplication.h"
+#include "platform/TColor.h"
+#include "platform/TForm.h"
+#include "settings/CentreOnScreen.h"
 #include "settings/SettingsStore.h"
 
 namespace vd {
 
 namespace {
 
+// The window is 473 x 364 outside as designed; a sizeable frame with a small caption
+// (4-pixel borders, a 17-pixel caption) leaves this client area, in which the controls keep
+// their designed places. The frame's own size is the window manager's.
+constexpr int kClientWidth = 465;
+constexpr int kClientHeight = 339;
+constexpr int kFrameWidth = 8;
+constexpr int kFrameHeight = 25;
+
 const char* const TermsText =
     "VelvetDial is free to use, at home and at work, for as long as you like.\n\n"
-    "You may give copies of VelvetDial to others, provided the program is unchanged and "
-    "the notice above, this condition and the following disclaimer are reproduced in the "
-    "documentation or other materials that accompany it.\n\n"
+    "You may give copies of VelvetDial to others and pass it on by any means, provided the "
+    "program is unchanged and the notice above, this condition and the following disclaimer "
+    "are reproduced in the documentation or other materials that accompany it.\n\n"
     "THIS SOFTWARE IS PROVIDED \"AS IS\" AND ANY EXPRESS OR IMPLIED WARRANTIES, INCLUDING, "
     "BUT NOT LIMITED TO, THE IMPLIED WARRANTIES OF MERCHANTABILITY AND FITNESS FOR A "
     "PARTICULAR PURPOSE, ARE DISCLAIMED. IN NO EVENT SHALL THE AUTHORS BE LIABLE FOR ANY "
-    "DIRECT, INDIRECT, INCIDENTAL, SPECIAL, EXEMPLARY OR CONSEQUENTIAL DAMAGES, HOWEVER "
+    "DIRECT, INDIRECT, INCIDENTAL, SPECIAL, EXEMPLARY OR CONSEQUENTIAL DAMAGES (INCLUDING, "
+    "BUT NOT LIMITED TO, LOSS OF DATA OR PROFITS, OR BUSINESS INTERRUPTION), HOWEVER "
     "CAUSED AND ON ANY THEORY OF LIABILITY, ARISING IN ANY WAY OUT OF THE USE OF THIS "
     "SOFTWARE, EVEN IF ADVISED OF THE POSSIBILITY OF SUCH DAMAGE.";
 
 }  // namespace
 
-TfmAbout::TfmAbout() : QDialog(nullptr, Qt::Tool) {
+TfmAbout::TfmAbout() : QDialog(nullptr, ToolWindowFlags) {
   setObjectName("fmAbout");
   setWindowTitle("About");
-  setAttribute(Qt::WA_DeleteOnClose, false);
-  resize(473, 364);
-  setMinimumSize(200, 100);
+  resize(kClientWidth, kClientHeight);
+  setMinimumSize(200 - kFrameWidth, 100 - kFrameHeight);
   QFont font("Verdana");
   font.setPixelSize(11);
   setFont(font);
 
-  Label1 = new QLabel("VelvetDial v1.2, a desktop clock with alarms and reminders", this);
-  Label1->setObjectName("Label1");
-  Label3 = new QLabel("All rights reserved.", this);
-  Label3->setObjectName("Label3");
+  Label1 = MakeLabel("Label1", "VelvetDial v1.2 by the VelvetDial team", {7, 5}, false);
+  lblMail = MakeLabel("lblMail", "", {326, 5}, true);
+  lblMail->setText(QStringLiteral("<%1>").arg(QLatin1String(MailAddress)));
+  lblMail->adjustSize();
+  Label3 = MakeLabel("Label3", "All rights reserved.", {8, 19}, false);
+
   Memo1 = new QTextEdit(this);
   Memo1->setObjectName("Memo1");
   Memo1->setReadOnly(true);
+  Memo1->setAcceptRichText(false);
+  Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // No frame line, a soft sunken edge, and the dialog's face colour behind the text.
+  Memo1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  Memo1->setLineWidth(1);
+  Memo1->document()->setDocumentMargin(2);
+  QPalette face = Memo1->palette();
+  face.setColor(QPalette::Base, face.color(QPalette::Window));
+  Memo1->setPalette(face);
+
   bAgree = new QPushButton("I Agree", this);
   bAgree->setObjectName("bAgree");
   bAgree->setDefault(true);
+  lblWeb = MakeLabel("lblWeb", "Home page ...", {95, 315}, true);
   bDisagree = new QPushButton("I Don't Agree", this);
   bDisagree->setObjectName("bDisagree");
-
-  auto* layout = new QGridLayout(this);
-  layout->setContentsMargins(6, 5, 6, 6);
-  layout->addWidget(Label1, 0, 0, 1, 3);
-  layout->addWidget(Label3, 1, 0, 1, 3);
-  layout->addWidget(Memo1, 2, 0, 1, 3);
-  layout->addWidget(bAgree, 3, 0);
-  layout->setColumnStretch(1, 1);
-  layout->addWidget(bDisagree, 3, 2);
   setTabOrder(Memo1, bAgree);
   setTabOrder(bAgree, bDisagree);
 
   connect(bAgree, &QPushButton::clicked, this, &TfmAbout::bAgreeClick);
   connect(bDisagree, &QPushButton::clicked, this, &TfmAbout::bDisagreeClick);
+  PlaceControls();
   FormCreate();
 }
 
-void TfmAbout::FormCreate() { Memo1->setPlainText(TermsText); }
+QLabel* TfmAbout::MakeLabel(const char* name, const char* caption, QPoint place, bool link) {
+  auto* label = new QLabel(caption, this);
+  label->setObjectName(name);
+  label->setTextFormat(Qt::PlainText);
+  label->move(place);
+  if (link) {
+    QFont italic = label->font();
+    italic.setItalic(true);
+    label->setFont(italic);
+    label->setCursor(Qt::PointingHandCursor);
+    label->installEventFilter(this);
+    ShowLink(label, false);
+  }
+  label->adjustSize();
+  return label;
+}
+
+void TfmAbout::FormCreate() {
+  Memo1->setPlainText(TermsText);
+}
+
+void TfmAbout::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  // Each window is shown once, in the middle of the screen; the platform window (and so
+  // whatever frame it already knows) exists by now.
+  if (!event->spontaneous() && !FPlaced) {
+    FPlaced = true;
+    CentreOnScreen(*this);
+  }
+}
+
+void TfmAbout::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  PlaceControls();
+}
+
+void TfmAbout::PlaceControls() {
+  // Anchors: the terms grow with the window; the buttons and the home-page link keep their
+  // distance to the bottom, "I Don't Agree" also to the right; the top labels stay put.
+  const int dx = width() - kClientWidth;
+  const int dy = height() - kClientHeight;
+  Memo1->setGeometry(6, 38, 455 + dx, 266 + dy);
+  bAgree->setGeometry(7, 311 + dy, 75, 22);
+  lblWeb->move(95, 315 + dy);
+  bDisagree->setGeometry(374 + dx, 312 + dy, 88, 22);
+}
+
+bool TfmAbout::eventFilter(QObject* watched, QEvent* event) {
+  auto* link = qobject_cast<QLabel*>(watched);
+  if (link != lblWeb && link != lblMail) return QDialog::eventFilter(watched, event);
+  switch (event->type()) {
+    case QEvent::Enter:
+      lblWebMouseEnter(link);
+      break;
+    case QEvent::Leave:
+      lblWebMouseLeave(link);
+      break;
+    case QEvent::MouseButtonRelease: {
+      // A click is a left press and release on the link, as with a button.
+      const auto* mouse = static_cast<QMouseEvent*>(event);
+      if (mouse->button() != Qt::LeftButton || !link->rect().contains(mouse->position().toPoint()))
+        break;
+      if (link == lblWeb)
+        lblWebClick();
+      else
+        lblMailClick();
+      return true;
+    }
+    default:
+      break;
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void TfmAbout::lblWebMouseEnter(QLabel* link) {
+  ShowLink(link, true);
+}
+
+void TfmAbout::lblWebMouseLeave(QLabel* link) {
+  ShowLink(link, false);
+}
+
+void TfmAbout::ShowLink(QLabel* link, bool pointedAt) {
+  QPalette palette = link->palette();
+  palette.setColor(QPalette::WindowText, ColorToQColor(pointedAt ? clHighlight : clWindowText));
+  link->setPalette(palette);
+  QFont font = link->font();
+  font.setBold(pointedAt);
+  link->setFont(font);
+  link->adjustSize();
+}
+
+void TfmAbout::lblWebClick() {
+  ShellOpen(HomePage);
+}
+
+void TfmAbout::lblMailClick() {
+  ShellOpen(std::string("mailto:") + MailAddress);
+}
+
+void TfmAbout::keyPressEvent(QKeyEvent* event) {
+  // "I Don't Agree" is the cancel button: Escape presses it while it is there.
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier &&
+      bDisagree->isVisible()) {
+    bDisagree->click();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
 
 void TfmAbout::bAgreeClick() {
   TermsNotAccepted = false;
@@ -92,18 +221,21 @@ void TfmAbout::bDisagreeClick() {
 }
 
 void TForm1::ShowAbout(bool termsMode) {
-  auto* about = new TfmAbout();
-  if (Application) Application->Own(about);
-  if (const QScreen* screen = QGuiApplication::primaryScreen())
-    about->move(screen->geometry().center() - about->rect().center());
   if (termsMode) {
+    // Asked once, before anything else of the program shows; freed once answered.
+    const auto about = std::make_unique<TfmAbout>();
     TermsNotAccepted = true;
     RunModal(*about);
-  } else {
-    about->bAgree->setText("OK");
-    about->bDisagree->hide();
-    about->show();
+    return;
   }
+  // A new window each time, so several can be open; each is freed when it closes.
+  auto* about = new TfmAbout();
+  about->bAgree->setText("OK");
+  about->bDisagree->hide();
+  connect(about, &QDialog::finished, about, &QObject::deleteLater);
+  // One still open when the program ends goes with the other windows.
+  if (Application) Application->Own(about);
+  about->show();
 }
 
 }  // namespace vd

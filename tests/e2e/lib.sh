@@ -131,3 +131,21 @@ stop_clock() {
   wait_until 100 sh -c "! kill -0 $CLOCK_PID" || fail "the clock did not end after SIG${1:-TERM}"
   wait "$CLOCK_PID" 2>/dev/null || true
 }
+
+# The screen position of a window's client area ("X Y"); xdotool's own figures count the
+# frame that a window manager adds.
+client_origin() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/ {x = $4} /Absolute upper-left Y/ {y = $4}
+    END {print x, y}'
+}
+
+# The visible window with exactly this title, or nothing.
+window_named() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1; }
+
+# Starts openbox, a real window manager (frames, focus, its close key), and waits for it.
+start_window_manager() {
+  openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
+  PIDS+=($!)
+  wait_until 50 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
+    fail "no window manager"
+}

@@ -2,6 +2,7 @@
 // modal terms window and the notification area at their seams.
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -289,6 +290,49 @@ TEST_F(ClockTest, LeftDragMovesTheWindowAndAnyReleaseEndsIt) {
   QTest::mouseRelease(f.Label1, Qt::LeftButton, {}, QPoint(1, 1));
 }
 
+TEST_F(ClockTest, RightButtonOpensTheMenuWhereItIsReleasedNotWhereItIsPressed) {
+  TForm1& f = MakeForm();
+  f.tmrTimer();
+  f.move(100, 100);
+  f.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+  QWindow* window = f.windowHandle();
+  const QPoint press = f.Label1->mapTo(&f, QPoint(10, 8));
+
+  // X11 asks for the context menu at the press; the labels pass that request to the window.
+  QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(10, 8),
+                            f.Label1->mapToGlobal(QPoint(10, 8)));
+  QApplication::sendEvent(f.Label1, &request);
+  EXPECT_FALSE(f.pm->isVisible());
+
+  // The platform's own path: a right press through the window system (which sends that
+  // request on its own), a drag, and the release further on.
+  QTest::mousePress(window, Qt::RightButton, {}, press);
+  EXPECT_FALSE(f.pm->isVisible());
+  QTest::mouseMove(window, press + QPoint(6, 3));
+  EXPECT_FALSE(f.pm->isVisible());
+  QTest::mouseRelease(window, Qt::RightButton, {}, press + QPoint(6, 3));
+  ASSERT_TRUE(f.pm->isVisible());
+  EXPECT_EQ(f.pm->pos(), f.mapToGlobal(press + QPoint(6, 3)));
+  EXPECT_FALSE(f.DragActive);
+  f.pm->hide();
+
+  // The Menu key still opens it.
+  QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(3, 3), f.mapToGlobal(QPoint(3, 3)));
+  QApplication::sendEvent(&f, &key);
+  EXPECT_TRUE(f.pm->isVisible());
+  f.pm->hide();
+
+  // The window's own pixels beside the labels (seen with the background on) act the same.
+  const QPoint margin(f.width() - 2, f.height() - 2);
+  ASSERT_EQ(f.childAt(margin), nullptr);
+  QTest::mousePress(window, Qt::RightButton, {}, margin);
+  EXPECT_FALSE(f.pm->isVisible());
+  QTest::mouseRelease(window, Qt::RightButton, {}, margin);
+  EXPECT_TRUE(f.pm->isVisible());
+  f.pm->hide();
+}
+
 TEST_F(ClockTest, HideToTheTrayAndBack) {
   TForm1& f = MakeForm();
   f.show();
@@ -536,6 +580,9 @@ TEST_F(StartUpTest, LowColourDepthShowsTheMessageSavesAndEnds) {
   TRegistry probe;
   ASSERT_TRUE(probe.OpenKey(SettingsKey, false));
   EXPECT_TRUE(probe.ValueExists("Alpha"));
+  // Saved as it was being shown, not as the window that was never mapped: a later start on
+  // a better display shows the clock instead of going straight to the notification area.
+  EXPECT_FALSE(probe.ReadBool("Hidden"));
 }
 
 TEST_F(StartUpTest, SixteenBitsIsEnough) {

@@ -1,0 +1,105 @@
+#include "settings/TFontDialog.h"
+
+#include <cmath>
+
+#include <QColorDialog>
+#include <QDialogButtonBox>
+#include <QFontDialog>
+#include <QFontInfo>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPixmap>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "settings/RunColorDialog.h"
+
+namespace vd {
+
+TFontDialog::TFontDialog(QWidget* parent) : QDialog(parent) {
+  setObjectName("fd1");
+  setWindowTitle("Font");
+
+  // Qt's chooser, embedded as a plain widget, so the colour can sit beside it.
+  Chooser = new QFontDialog(this);
+  Chooser->setObjectName("Chooser");
+  Chooser->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
+  Chooser->setWindowFlags(Qt::Widget);
+  Chooser->setSizeGripEnabled(false);
+  // Embedded, it would take Escape and Enter for itself and hide; they belong to this dialog.
+  Chooser->installEventFilter(this);
+
+  bColor = new QPushButton("Color ...", this);
+  bColor->setObjectName("bColor");
+  bColor->setAutoDefault(false);
+  connect(bColor, &QPushButton::clicked, this, &TFontDialog::bColorClick);
+
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+  auto* row = new QHBoxLayout;
+  row->addWidget(bColor);
+  row->addStretch(1);
+  row->addWidget(buttons);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(Chooser);
+  layout->addLayout(row);
+}
+
+void TFontDialog::SetFont(const TFont& font) {
+  FLoaded = font;
+  FColor = font.Color;
+  // Qt's chooser lists installed faces by their own style names: give it the face and style
+  // the desktop draws for the requested font, so a substituted face keeps its style.
+  QFont shown = font.ToQFont();
+  const QFontInfo drawn(shown);
+  shown.setFamily(drawn.family());
+  shown.setStyleName(drawn.styleName());
+  Chooser->setCurrentFont(shown);
+  FLoadedFamily = Chooser->currentFont().family();
+  ShowColor();
+}
+
+TFont TFontDialog::Font() const {
+  const QFont chosen = Chooser->currentFont();
+  TFont font = FLoaded;
+  if (chosen.family() != FLoadedFamily) font.SetName(chosen.family().toStdString());
+  const double points = chosen.pointSizeF();
+  if (points > 0) font.Size = static_cast<int>(std::lround(points));
+  font.Style = (chosen.bold() ? fsBold : 0) | (chosen.italic() ? fsItalic : 0) |
+               (chosen.underline() ? fsUnderline : 0) | (chosen.strikeOut() ? fsStrikeOut : 0);
+  font.Color = FColor;
+  return font;
+}
+
+bool TFontDialog::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Chooser && event->type() == QEvent::KeyPress) {
+    switch (static_cast<QKeyEvent*>(event)->key()) {
+      case Qt::Key_Escape:
+        reject();
+        return true;
+      case Qt::Key_Return:
+      case Qt::Key_Enter:
+        accept();
+        return true;
+      default:
+        break;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void TFontDialog::bColorClick() {
+  QColorDialog dialog(this);
+  dialog.setObjectName("cdFont");
+  if (RunColorDialog(dialog, FColor)) ShowColor();
+}
+
+void TFontDialog::ShowColor() {
+  QPixmap swatch(16, 16);
+  swatch.fill(ColorToQColor(FColor));
+  bColor->setIcon(swatch);
+}
+
+}  // namespace vd
