@@ -1,5 +1,8 @@
+#include <cstdio>
+
 #include <QApplication>
 
+#include "clock/CommandLine.h"
 #include "clock/StartUp.h"
 #include "clock/TForm1.h"
 #include "platform/FormatDateTime.h"
@@ -10,6 +13,14 @@
 #include "settings/SettingsStore.h"
 
 int main(int argc, char** argv) {
+  // Requests on the command line are answered before any display is touched, so they work
+  // in a terminal without one.
+  if (const auto request = vd::RunCommandLine(vd::ArgumentsOf(argc, argv))) {
+    std::fputs(request->Out.c_str(), stdout);
+    std::fputs(request->Err.c_str(), stderr);
+    return request->Status;
+  }
+
   QApplication app(argc, argv);
   QApplication::setApplicationName("VelvetDial");
   // The clock writes names, separators and formats in the user's own language.
