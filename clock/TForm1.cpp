@@ -32,6 +32,8 @@ namespace {
 constexpr int MaxWheelFontSize = 200;
 constexpr int MinWheelFontSize = 3;
 constexpr TDateTime AutoSaveInterval = 2.0 / MinsPerDay;
+// How long after a showing the window manager's placing of the window is watched.
+constexpr qint64 kPlacingMs = 1500;
 
 // Keyboard shortcuts as stored: the key's code plus 16384 for Ctrl.
 QKeySequence ShortCut(int stored) {
@@ -171,6 +173,9 @@ void TForm1::setVisible(bool visible) {
   if (visible && !isVisible()) {
     // A hidden clock does not update its text: it is brought up to date before it maps.
     if (FTicked) ShowTime();
+    FPlacedAt = pos();
+    FPlacingRetries = 0;
+    FPlacing.start();
     SetFloatingWindowStates(this);
   }
   TForm::setVisible(visible);
@@ -440,6 +445,24 @@ void TForm1::SetShadowVisible(bool visible) {
 void TForm1::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), ColorToQColor(FColor));
+}
+
+void TForm1::moveEvent(QMoveEvent* event) {
+  TForm::moveEvent(event);
+  if (!event->spontaneous()) return;
+  // Right after mapping, a window manager may put the window elsewhere than it asked to be,
+  // or report a place that it is not at (openbox does both now and then, to the top left
+  // corner); Qt would keep that place and send it along with the next resize. The clock
+  // goes back to the place it was shown at, a few times at most so that a manager that
+  // insists wins. Later moves by the window manager (the user moving it that way) stand.
+  if (FPlacing.isValid() && FPlacing.elapsed() < kPlacingMs && FPlacingRetries < 3 &&
+      pos() != FPlacedAt) {
+    ++FPlacingRetries;
+    move(FPlacedAt);
+    return;
+  }
+  // Otherwise Qt's idea of the place is checked against where the window really is.
+  if (const auto real = X11WindowOrigin(this); real && *real != pos()) move(*real);
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include <QElapsedTimer>
 #include <QPointer>
 
 #include "platform/DateTime.h"
@@ -111,6 +112,7 @@ class TForm1 : public TForm {
   void wheelEvent(QWheelEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
 
  private:
   void CreateMenu();
@@ -135,6 +137,10 @@ class TForm1 : public TForm {
   bool FHideWhenAreaAppears = false;
   bool FSaving = false;
   bool FTicked = false;
+  // Where the clock was last shown, and since when: the window manager's placing is checked.
+  QPoint FPlacedAt;
+  QElapsedTimer FPlacing;
+  int FPlacingRetries = 0;
   bool FSettingsRead = false;
   bool FColorKeyPending = false;
   int FWheelRemainder = 0;

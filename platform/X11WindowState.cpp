@@ -23,12 +23,32 @@ xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
   return atom;
 }
 
+xcb_connection_t* Connection() {
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  return x11 ? x11->connection() : nullptr;
+}
+
 }  // namespace
 
+std::optional<QPoint> X11WindowOrigin(QWidget* window) {
+  xcb_connection_t* connection = Connection();
+  if (!window || !connection || !window->testAttribute(Qt::WA_WState_Created)) return std::nullopt;
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+  if (!screen) return std::nullopt;
+  xcb_translate_coordinates_reply_t* reply = xcb_translate_coordinates_reply(
+      connection,
+      xcb_translate_coordinates(connection, static_cast<xcb_window_t>(window->winId()),
+                                screen->root, 0, 0),
+      nullptr);
+  if (!reply) return std::nullopt;
+  const QPoint origin(reply->dst_x, reply->dst_y);
+  std::free(reply);
+  return origin;
+}
+
 void SetFloatingWindowStates(QWidget* window) {
-  if (!window || QGuiApplication::platformName() != QLatin1String("xcb")) return;
-  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+  xcb_connection_t* connection = window ? Connection() : nullptr;
   if (!connection) return;
   const auto id = static_cast<xcb_window_t>(window->winId());
   const xcb_atom_t state = Atom(connection, "_NET_WM_STATE");

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <optional>
+
+#include <QPoint>
+
 class QWidget;
 
 namespace vd {
@@ -8,5 +12,9 @@ namespace vd {
 /// Call it before each showing: a window manager drops the window's states when the window
 /// is hidden. Does nothing off X11 (offscreen, or a native Wayland session).
 void SetFloatingWindowStates(QWidget* window);
+
+/// Where the window's top left corner really is on the screen, asked of the X server; empty
+/// off X11 or when the window has no native window yet.
+std::optional<QPoint> X11WindowOrigin(QWidget* window);
 
 }  // namespace vd
