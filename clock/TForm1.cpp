@@ -17,6 +17,8 @@
 #include "platform/FormatDateTime.h"
 #include "platform/MessageBox.h"
 #include "platform/TApplication.h"
+#include "platform/TCompositorWatch.h"
+#include "platform/X11Shape.h"
 #include "platform/X11WindowState.h"
 #include "settings/ClockValues.h"
 #include "settings/SettingsStore.h"
@@ -49,8 +51,18 @@ TForm1::TForm1(TNotificationArea* area)
     : TForm(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool) {
   setObjectName("Form1");
   setWindowTitle("VelvetDial");
-  // The window paints its own colour, so the colour key sees exactly that colour.
-  setAttribute(Qt::WA_OpaquePaintEvent);
+  // On X11 the window carries an alpha channel: under a compositing manager the keyed
+  // pixels are see-through and the text's edges blend with the desktop; without one, the
+  // window paints its colour everywhere and a shape cuts the key out. Elsewhere Qt's own
+  // mask does the cutting, and the window paints its own colour, so the colour key sees
+  // exactly that colour.
+  FNativeShape = IsX11();
+  setAttribute(FNativeShape ? Qt::WA_TranslucentBackground : Qt::WA_OpaquePaintEvent);
+  FCompositor = new TCompositorWatch(this);
+  FCompositor->OnChange = [this](bool) {
+    ScheduleColorKey();
+    update();
+  };
   setFocusPolicy(Qt::StrongFocus);
   move(0, 0);
   resize(172, 34);
@@ -175,7 +187,10 @@ void TForm1::setVisible(bool visible) {
     if (FTicked) ShowTime();
     FPlacedAt = pos();
     FPlacingRetries = 0;
-    FPlacing.start();
+    if (X11WindowManagerRunning())
+      FPlacing.start();
+    else
+      FPlacing.invalidate();
     SetFloatingWindowStates(this);
   }
   TForm::setVisible(visible);
@@ -442,9 +457,19 @@ void TForm1::SetShadowVisible(bool visible) {
   lblShadow->setVisible(visible);
 }
 
+bool TForm1::Composited() const {
+  return FNativeShape && FCompositor->Running();
+}
+
 void TForm1::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.fillRect(rect(), ColorToQColor(FColor));
+  painter.setCompositionMode(QPainter::CompositionMode_Source);
+  const bool keyedBackground = FTransparentColor && ColorToQColor(FColor).rgb() ==
+                                                        ColorToQColor(FTransparentColorValue).rgb();
+  // Under a compositor the keyed background is left out, so the labels' edges blend with
+  // the desktop rather than with the key colour; everywhere else it is painted and cut out.
+  painter.fillRect(
+      rect(), Composited() && keyedBackground ? QColor(Qt::transparent) : ColorToQColor(FColor));
 }
 
 void TForm1::moveEvent(QMoveEvent* event) {
@@ -454,7 +479,8 @@ void TForm1::moveEvent(QMoveEvent* event) {
   // or report a place that it is not at (openbox does both now and then, to the top left
   // corner); Qt would keep that place and send it along with the next resize. The clock
   // goes back to the place it was shown at, a few times at most so that a manager that
-  // insists wins. Later moves by the window manager (the user moving it that way) stand.
+  // insists wins. Later moves by the window manager (the user moving it that way) stand,
+  // and so does any move without a window manager: then nobody else places the window.
   if (FPlacing.isValid() && FPlacing.elapsed() < kPlacingMs && FPlacingRetries < 3 &&
       pos() != FPlacedAt) {
     ++FPlacingRetries;
@@ -477,16 +503,23 @@ void TForm1::ScheduleColorKey() {
   QMetaObject::invokeMethod(this, &TForm1::UpdateColorKey, Qt::QueuedConnection);
 }
 
-QRegion TForm1::ColorKeyMask() const {
+QRegion TForm1::ColorKeyMask(qreal devicePixelRatio) const {
   if (!FTransparentColor) return QRegion();
-  // Paint the window as it appears, then keep every pixel that is not exactly the key.
-  QImage image(size(), QImage::Format_RGB32);
+  // Paint the window as it appears, at the screen's own resolution, then keep every pixel
+  // that is not exactly the key. Labels that erase on a see-through window are painted as
+  // text here: the key cuts them out all the same.
+  const QSize device = (QSizeF(size()) * devicePixelRatio).toSize();
+  QImage image(device, QImage::Format_RGB32);
+  image.setDevicePixelRatio(devicePixelRatio);
   image.fill(ColorToQColor(FColor));
   {
     QPainter painter(&image);
     for (TLabel* label : {lblShadow, Label1}) {
       if (!label->isVisibleTo(this)) continue;
+      const bool erases = label->Erases();
+      label->SetErases(false);
       label->render(&painter, label->pos(), QRegion(), QWidget::DrawChildren);
+      label->SetErases(erases);
     }
   }
   const QImage keyed =
@@ -499,10 +532,28 @@ QRegion TForm1::ColorKeyMask() const {
 
 void TForm1::UpdateColorKey() {
   FColorKeyPending = false;
-  if (FTransparentColor)
-    setMask(ColorKeyMask());
-  else
-    clearMask();
+  const QRgb key = ColorToQColor(FTransparentColorValue).rgb();
+  const bool composited = Composited();
+  // On a window with an alpha channel, text in the key colour takes away what is beneath.
+  for (TLabel* label : {lblShadow, Label1})
+    label->SetErases(composited && FTransparentColor &&
+                     ColorToQColor(label->Font().Color).rgb() == key);
+  if (!FNativeShape) {
+    if (FTransparentColor)
+      setMask(ColorKeyMask());
+    else
+      clearMask();
+    return;
+  }
+  // The shape is set on the native window at device resolution: Qt's own mask is in
+  // device-independent pixels, and at a scale other than 1 it would not fit the glyphs.
+  const std::optional<QRegion> keep =
+      FTransparentColor ? std::optional<QRegion>(ColorKeyMask(devicePixelRatioF())) : std::nullopt;
+  // Under a compositor the pixels themselves are see-through and only the mouse needs the
+  // shape (clicks on the keyed pixels reach the desktop); without one, the shape cuts.
+  SetX11Shape(this, TShapeKind::Bounding, composited ? std::nullopt : keep);
+  SetX11Shape(this, TShapeKind::Input, composited ? keep : std::nullopt);
+  update();
 }
 
 }  // namespace vd

@@ -17,6 +17,7 @@ class QTimer;
 
 namespace vd {
 
+class TCompositorWatch;
 class TTaskIcon;
 class TNotificationArea;
 
@@ -63,8 +64,11 @@ class TForm1 : public TForm {
   void SetShadowVisible(bool visible);
   /// Showing runs the first-showing checks before the window is mapped.
   void setVisible(bool visible) override;
-  /// The region of the window that the colour key leaves visible (empty when off).
-  QRegion ColorKeyMask() const;
+  /// The region of the window that the colour key leaves visible (empty when off), in the
+  /// window's device pixels at the given scale.
+  QRegion ColorKeyMask(qreal devicePixelRatio = 1) const;
+  /// Whether a compositing manager blends the window's see-through pixels with the desktop.
+  bool Composited() const;
 
   // Handlers.
   void tmrTimer();
@@ -143,6 +147,9 @@ class TForm1 : public TForm {
   int FPlacingRetries = 0;
   bool FSettingsRead = false;
   bool FColorKeyPending = false;
+  // The window's shape is set on the native X11 window (and the window has an alpha channel).
+  bool FNativeShape = false;
+  TCompositorWatch* FCompositor = nullptr;
   int FWheelRemainder = 0;
 };
 

@@ -1,6 +1,8 @@
 #include "platform/TLabel.h"
 
+#include <QPainter>
 #include <QPalette>
+#include <QStyle>
 
 namespace vd {
 
@@ -27,6 +29,31 @@ void TLabel::SetCaption(const std::string& caption) {
   FCaption = caption;
   setText(QString::fromStdString(caption));
   adjustSize();
+}
+
+}  // namespace vd
+
+namespace vd {
+
+void TLabel::SetErases(bool erases) {
+  if (erases == FErases) return;
+  FErases = erases;
+  update();
+}
+
+void TLabel::paintEvent(QPaintEvent* event) {
+  if (!FErases) {
+    QLabel::paintEvent(event);
+    return;
+  }
+  // The text as QLabel draws plain text, but taking away what is beneath it, edges blended.
+  QPainter painter(this);
+  painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+  QPalette opaque = palette();
+  opaque.setColor(QPalette::WindowText, Qt::black);
+  style()->drawItemText(&painter, contentsRect(),
+                        QStyle::visualAlignment(layoutDirection(), alignment()), opaque,
+                        isEnabled(), text(), QPalette::WindowText);
 }
 
 }  // namespace vd

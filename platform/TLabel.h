@@ -20,10 +20,19 @@ class TLabel : public QLabel {
   std::string Caption() const { return FCaption; }
   /// Sets the text and takes the size of the new text.
   void SetCaption(const std::string& caption);
+  /// While set, the text cuts its shape out of what lies beneath it instead of covering
+  /// it: how text in a see-through window's key colour shows on a window with an alpha
+  /// channel.
+  void SetErases(bool erases);
+  bool Erases() const { return FErases; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   TFont FFont;
   std::string FCaption;
+  bool FErases = false;
 };
 
 }  // namespace vd

@@ -31,6 +31,20 @@ xcb_connection_t* Connection() {
 
 }  // namespace
 
+bool X11WindowManagerRunning() {
+  xcb_connection_t* connection = Connection();
+  if (!connection) return false;
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+  const xcb_atom_t check = Atom(connection, "_NET_SUPPORTING_WM_CHECK");
+  if (!screen || check == XCB_ATOM_NONE) return false;
+  xcb_get_property_reply_t* reply = xcb_get_property_reply(
+      connection, xcb_get_property(connection, 0, screen->root, check, XCB_ATOM_WINDOW, 0, 1),
+      nullptr);
+  const bool running = reply && xcb_get_property_value_length(reply) == 4;
+  std::free(reply);
+  return running;
+}
+
 std::optional<QPoint> X11WindowOrigin(QWidget* window) {
   xcb_connection_t* connection = Connection();
   if (!window || !connection || !window->testAttribute(Qt::WA_WState_Created)) return std::nullopt;
