@@ -139,6 +139,20 @@ client_origin() {
     END {print x, y}'
 }
 
+# Waits until a window stops moving (a window manager frames and places a new window in
+# steps): its client origin is the same twice in a row, a quarter second apart.
+wait_for_steady_window() {
+  local before now
+  before=$(client_origin "$1")
+  for _ in $(seq 20); do
+    sleep 0.25
+    now=$(client_origin "$1")
+    [ "$now" = "$before" ] && return 0
+    before=$now
+  done
+  return 1
+}
+
 # The visible window with exactly this title, or nothing.
 window_named() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1; }
 

@@ -14,6 +14,7 @@ AUTOSTART="$XDG_CONFIG_HOME/autostart/VelvetDial.desktop"
 wait_for_terms() {
   wait_until 100 sh -c "xdotool search --onlyvisible --name '^About\$' | grep -q ." ||
     { cat "$WORK/clock.log" >&2; fail "the terms window did not appear"; }
+  wait_for_steady_window "$(window_named About)" || fail "the terms window does not stay put"
   window_named About
 }
 wait_for_end() {
