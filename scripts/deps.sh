@@ -12,7 +12,7 @@ PACKAGES=(
   fonts-dejavu-core
 )
 if [ "${1:-}" = "--desktop" ]; then
-  PACKAGES+=(xvfb xauth xdotool trayer x11-utils imagemagick faketime picom hsetroot openbox python3 sqlite3 wmctrl)
+  PACKAGES+=(xvfb xauth xdotool trayer x11-utils x11-apps imagemagick faketime picom hsetroot openbox python3 sqlite3 wmctrl)
 fi
 
 missing=()
