@@ -6,6 +6,9 @@ EXE="$(realpath "$1")"
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 WORK="$(mktemp -d /tmp/vd-e2e-XXXXXX)"
 export XDG_CONFIG_HOME="$WORK/config"
+# The single-instance lock and hand-over socket live here, apart from the real session's.
+export XDG_RUNTIME_DIR="$WORK/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 export VELVETDIAL_AUDIO_SINK="fakesink sync=true"
 STORE="$XDG_CONFIG_HOME/VelvetDial/registry.db"
 PIDS=()
