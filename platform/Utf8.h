@@ -18,6 +18,10 @@ std::string Utf8FirstCharacters(std::string_view text, std::size_t count);
 /// The longest run of whole characters from the start that fits in `bytes` bytes.
 std::string Utf8FirstBytes(std::string_view text, std::size_t bytes);
 
+/// Whether the texts are equal with ASCII letters compared without regard to case, as the
+/// store compares key and value names.
+bool SameText(std::string_view a, std::string_view b);
+
 /// Windows-1252 text as UTF-8; the five bytes that code page leaves undefined keep their C1
 /// code point.
 std::string Cp1252ToUtf8(std::string_view text);
