@@ -226,7 +226,8 @@ class Parser {
     } else {
       Fail("the data of " + shown + " is none of \"text\", dword:, hex: or -");
     }
-    FFile.Keys.back().Values.push_back(std::move(entry));
+    // Values under a [-key] line are read for their faults but belong to no key.
+    if (!FFile.Keys.back().Delete) FFile.Keys.back().Values.push_back(std::move(entry));
   }
 
   // hex: or hex(type): and the bytes, on as many lines as end with a backslash.

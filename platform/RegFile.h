@@ -18,7 +18,7 @@ struct TRegFileValue {
   int Line = 0;
 };
 
-/// A [key] section with its values, or a [-key] deletion.
+/// A [key] section with its values, or a [-key] deletion (which has none).
 struct TRegFileKey {
   std::string Path;  // as the file gives it, e.g. HKEY_CURRENT_USER\Software\VelvetDial1.1
   bool Delete = false;
