@@ -9,7 +9,9 @@
 #include "platform/LocaleFormatSettings.h"
 #include "platform/MessageBox.h"
 #include "platform/ShutdownSignals.h"
+#include "platform/SingleInstance.h"
 #include "platform/TApplication.h"
+#include "platform/TRegistry.h"
 #include "settings/SettingsStore.h"
 
 int main(int argc, char** argv) {
@@ -23,6 +25,27 @@ int main(int argc, char** argv) {
 
   QApplication app(argc, argv);
   QApplication::setApplicationName("VelvetDial");
+
+  // One clock per store: two would both ring every alarm and each save over the other's
+  // changes. A later start hands over to the running clock before it makes a window or
+  // reads the store.
+  vd::TSingleInstance instance(vd::TRegistry::DefaultStorePath());
+  switch (instance.Start()) {
+    case vd::TSingleInstance::TStart::HandedOver:
+      return 0;
+    case vd::TSingleInstance::TStart::NoAnswer:
+      std::fprintf(stderr,
+                   "VelvetDial: the clock that holds %s does not answer; no second clock was "
+                   "started.\n",
+                   instance.LockPath().toLocal8Bit().constData());
+      return 1;
+    case vd::TSingleInstance::TStart::First:
+    case vd::TSingleInstance::TStart::Alone:
+      break;
+  }
+  instance.OnActivate = [] {
+    if (vd::Form1) vd::Form1->BringToFront();
+  };
   // The clock writes names, separators and formats in the user's own language.
   vd::SetUserFormatSettings(vd::LocaleFormatSettings());
 

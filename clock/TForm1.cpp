@@ -403,6 +403,20 @@ void TForm1::tiDblClick(QObject*) {
   Hide1->setText("&Hide");
 }
 
+void TForm1::BringToFront() {
+  // Pending or refused terms keep the clock unshown (its first showing would end the
+  // program); the terms window is what comes up then.
+  if (!TermsNotAccepted) {
+    if (!isVisible()) tiDblClick(this);
+    raise();
+    activateWindow();
+  }
+  if (QWidget* modal = QApplication::activeModalWidget()) {
+    modal->raise();
+    modal->activateWindow();
+  }
+}
+
 void TForm1::tiClick(QObject*) {
   const QPoint first = QCursor::pos();
   const QPoint second = QCursor::pos();

@@ -167,6 +167,9 @@ struct TRegistry::Impl {
   HKEY root = HKEY_CURRENT_USER;
   bool hasCurrent = false;
   std::string currentPath;
+  // Inside InTransaction: writes join its transaction, and a part that failed spoils it.
+  bool inBatch = false;
+  bool batchFailed = false;
 
   ~Impl() { CloseDb(); }
 
@@ -182,7 +185,8 @@ struct TRegistry::Impl {
   // connection kept on the old file would write where nobody reads again, so the path
   // is looked at before every operation and whatever is there now is opened afresh.
   void FollowFile() {
-    if (!boundFile) return;
+    // A transaction in progress stays on its connection; it ends on the file it began on.
+    if (!boundFile || inBatch) return;
     struct stat now {};
     if (stat(storePath.c_str(), &now) == 0) {
       if (IdOf(now) == *boundFile) return;
@@ -353,6 +357,13 @@ struct TRegistry::Impl {
   // Runs `body` as one write transaction; false (and nothing changed) when the store
   // refuses or `body` says no.
   bool Transaction(const std::function<bool()>& body) {
+    if (inBatch) {
+      // A statement that failed is undone by SQLite, but a part with several may have
+      // done half: nothing of the whole may be committed then.
+      const bool done = !ForeignRoot() && body();
+      batchFailed = batchFailed || !done;
+      return done;
+    }
     if (ForeignRoot() || !OpenForWriting()) return false;
     // IMMEDIATE takes the write lock up front, so a busy file is waited for rather than
     // failing half way when a read lock cannot be upgraded.
@@ -652,6 +663,72 @@ void TRegistry::WriteBinaryData(std::string_view name, const void* buffer, int b
            bufSize
                ? std::string(static_cast<const char*>(buffer), static_cast<std::size_t>(bufSize))
                : std::string());
+}
+
+std::vector<TRegValue> TRegistry::ReadValues() {
+  const auto refused = [this] {
+    return ERegistryUnreadable("Failed to read the key '" + d->ValueKey() + "' (" + d->Reason() +
+                               ")");
+  };
+  bool usable = true;
+  sqlite3* read = d->ReadDb(usable);
+  if (!usable) throw refused();
+  std::vector<TRegValue> values;
+  if (!read) return values;
+  // The row id keeps the order of first writing: a value written again keeps its row.
+  Statement all(read, "SELECT name, type, data FROM reg_values WHERE key = ?1 ORDER BY rowid");
+  if (!all.Prepared()) throw refused();
+  all.BindText(1, d->ValueKey());
+  int rc = SQLITE_ROW;
+  while ((rc = all.Step()) == SQLITE_ROW)
+    values.push_back({all.ColumnBytes(0), all.ColumnInt(1), all.ColumnBytes(2)});
+  if (rc != SQLITE_DONE) throw refused();
+  return values;
+}
+
+void TRegistry::WriteValue(std::string_view name, int type, std::string_view data) {
+  d->Store(name, type, std::string(data));
+}
+
+void TRegistry::InTransaction(const std::function<void()>& body) {
+  if (d->inBatch) {
+    body();
+    return;
+  }
+  const auto refused = [this](const std::string& reason) {
+    return ERegistryException("The settings store " + d->storePath + " refused the change (" +
+                              reason + ")");
+  };
+  const auto rollBack = [this] {
+    if (d->db && !sqlite3_get_autocommit(d->db)) d->Exec("ROLLBACK");
+  };
+  if (!d->OpenForWriting()) throw refused(d->Reason());
+  // IMMEDIATE: the write lock is taken up front, so the whole either begins or waits.
+  if (d->Exec("BEGIN IMMEDIATE") != SQLITE_OK) throw refused(d->Reason());
+  if (d->Exec(kSchema) != SQLITE_OK) {
+    const auto error = refused(d->Reason());
+    rollBack();
+    throw error;
+  }
+  d->inBatch = true;
+  d->batchFailed = false;
+  try {
+    body();
+  } catch (...) {
+    d->inBatch = false;
+    rollBack();
+    throw;
+  }
+  d->inBatch = false;
+  if (d->batchFailed) {
+    rollBack();
+    throw refused("a part of it could not be written");
+  }
+  if (d->Exec("COMMIT") != SQLITE_OK) {
+    const auto error = refused(d->Reason());
+    rollBack();
+    throw error;
+  }
 }
 
 }  // namespace vd

@@ -6,6 +6,9 @@ EXE="$(realpath "$1")"
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 WORK="$(mktemp -d /tmp/vd-e2e-XXXXXX)"
 export XDG_CONFIG_HOME="$WORK/config"
+# The single-instance lock and hand-over socket live here, apart from the real session's.
+export XDG_RUNTIME_DIR="$WORK/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 export VELVETDIAL_AUDIO_SINK="fakesink sync=true"
 STORE="$XDG_CONFIG_HOME/VelvetDial/registry.db"
 PIDS=()
@@ -100,6 +103,31 @@ stored_int() {
 import struct, sys
 print(struct.unpack('<i', bytes.fromhex(sys.argv[1]))[0])
 PY
+}
+
+ext_hex() {  # "YYYY-mm-dd HH:MM" [days added] as the 80-bit extended bytes of its day count
+  python3 - "$1" "${2:-0}" <<'PY'
+import datetime, struct, sys
+t = datetime.datetime.strptime(sys.argv[1], "%Y-%m-%d %H:%M")
+# The day count as a double, then the days added to it in double arithmetic, as the program does.
+d = (t - datetime.datetime(1899, 12, 30)).total_seconds() / 86400 + float(sys.argv[2])
+bits = struct.unpack('<Q', struct.pack('<d', d))[0]
+e = (bits >> 52) & 0x7FF
+sig = (1 << 63) | ((bits & ((1 << 52) - 1)) << 11)
+print(struct.pack('<QH', sig, ((bits >> 63) << 15) | (e - 1023 + 16383)).hex().upper())
+PY
+}
+
+record() {  # name, text, when, kind, armed byte[, days added]: a record of ASCII fields, no sound
+  local hex
+  hex() { printf '06%02X' "${#1}"; printf '%s' "$1" | od -An -tx1 | tr -d ' \n' | tr a-f A-F; }
+  printf '%s0600%s05%s02%02X%s0600' "$(hex "$1")" "$(hex "$2")" "$(ext_hex "$3" "${6:-0}")" "$4" "$5"
+}
+
+# Upper-case hex as a registry file's bytes: lower case, comma-separated, 25 to a line with
+# a backslash at the end of each line that goes on and two blanks before the next.
+reg_hex() {
+  printf '%s' "$1" | tr A-F a-f | sed 's/../&,/g; s/,$//' | fold -w 75 | sed '$!s/$/\\/; 2,$s/^/  /'
 }
 
 # The window's whole-window opacity property is about value/255 of the full scale.
