@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "clock/ClockIcon.h"
 #include "clock/CommandLine.h"
 #include "clock/StartUp.h"
 #include "clock/TForm1.h"
@@ -9,6 +10,7 @@
 #include "platform/LocaleFormatSettings.h"
 #include "platform/MessageBox.h"
 #include "platform/ShutdownSignals.h"
+#include "platform/XWaylandPlatform.h"
 #include "platform/TApplication.h"
 #include "settings/SettingsStore.h"
 
@@ -21,8 +23,12 @@ int main(int argc, char** argv) {
     return request->Status;
   }
 
+  vd::ChooseXWaylandUnderWayland();
   QApplication app(argc, argv);
   QApplication::setApplicationName("VelvetDial");
+  // Desktops match the windows to the menu entry by this name, and show its icon for them.
+  QGuiApplication::setDesktopFileName(VD_APP_ID);
+  QApplication::setWindowIcon(vd::ClockIcon());
   // The clock writes names, separators and formats in the user's own language.
   vd::SetUserFormatSettings(vd::LocaleFormatSettings());
 
