@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "TempConfigHome.h"
@@ -23,6 +24,8 @@ struct SessionCase {
   bool Chosen;
   Env PlatformAfter;
 };
+
+void PrintTo(const SessionCase& c, std::ostream* os) { *os << c.Name; }
 
 class XWaylandPlatformTest : public ::testing::TestWithParam<SessionCase> {};
 

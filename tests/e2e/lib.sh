@@ -90,6 +90,26 @@ store_sz() {
 store_binary_hex() {
   sqlite3 "$STORE" "INSERT OR REPLACE INTO reg_values VALUES ('Software\VelvetDial1.1', '$1', 3, X'$2');"
 }
+# Alarm records for store_binary_hex Alarms "0201$(record ...)" (a count of one, then the record).
+ext_hex() {  # "YYYY-mm-dd HH:MM" [days added] as the 80-bit extended bytes of its day count
+  python3 - "$1" "${2:-0}" <<'PY'
+import datetime, struct, sys
+t = datetime.datetime.strptime(sys.argv[1], "%Y-%m-%d %H:%M")
+# The day count as a double, then the days added to it in double arithmetic, as the program does.
+d = (t - datetime.datetime(1899, 12, 30)).total_seconds() / 86400 + float(sys.argv[2])
+bits = struct.unpack('<Q', struct.pack('<d', d))[0]
+e = (bits >> 52) & 0x7FF
+sig = (1 << 63) | ((bits & ((1 << 52) - 1)) << 11)
+print(struct.pack('<QH', sig, ((bits >> 63) << 15) | (e - 1023 + 16383)).hex().upper())
+PY
+}
+
+record() {  # name, text, when, kind, armed byte[, days added]: a record of ASCII fields, no sound
+  local hex
+  hex() { printf '06%02X' "${#1}"; printf '%s' "$1" | od -An -tx1 | tr -d ' \n' | tr a-f A-F; }
+  printf '%s0600%s05%s02%02X%s0600' "$(hex "$1")" "$(hex "$2")" "$(ext_hex "$3" "${6:-0}")" "$4" "$5"
+}
+
 # The stored data of a value as upper-case hex.
 stored_hex() {
   sqlite3 "$STORE" "SELECT hex(data) FROM reg_values WHERE key='Software\VelvetDial1.1' AND name='$1';"
@@ -148,4 +168,37 @@ start_window_manager() {
   PIDS+=($!)
   wait_until 50 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
     fail "no window manager"
+}
+
+# The bounding shape of a window as "x y width height" lines, one per rectangle, after a
+# first line "shaped" or "unshaped" (X SHAPE extension, on $DISPLAY).
+shape_rectangles() {
+  python3 - "$1" <<'PY'
+import ctypes, sys
+x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
+xext = ctypes.cdll.LoadLibrary("libXext.so.6")
+x11.XOpenDisplay.restype = ctypes.c_void_p
+x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+display = x11.XOpenDisplay(None)
+if not display:
+    sys.exit("no X display")
+window = ctypes.c_ulong(int(sys.argv[1], 0))
+
+class Rectangle(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_short), ("y", ctypes.c_short),
+                ("width", ctypes.c_ushort), ("height", ctypes.c_ushort)]
+
+ints = [ctypes.c_int() for _ in range(10)]
+xext.XShapeQueryExtents.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_void_p] * 10
+xext.XShapeQueryExtents(display, window, *[ctypes.byref(i) for i in ints])
+print("shaped" if ints[0].value else "unshaped")
+xext.XShapeGetRectangles.restype = ctypes.POINTER(Rectangle)
+xext.XShapeGetRectangles.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
+                                     ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int)]
+count, ordering = ctypes.c_int(), ctypes.c_int()
+rectangles = xext.XShapeGetRectangles(display, window, 0, ctypes.byref(count), ctypes.byref(ordering))
+for i in range(count.value):
+    r = rectangles[i]
+    print(r.x, r.y, r.width, r.height)
+PY
 }

@@ -3,25 +3,6 @@
 # its own, a real click on OK dismisses it, and the saved alarm has moved one day on.
 source "$(dirname "$0")/lib.sh"
 
-ext_hex() {  # "YYYY-mm-dd HH:MM" [days added] as the 80-bit extended bytes of its day count
-  python3 - "$1" "${2:-0}" <<'PY'
-import datetime, struct, sys
-t = datetime.datetime.strptime(sys.argv[1], "%Y-%m-%d %H:%M")
-# The day count as a double, then the days added to it in double arithmetic, as the program does.
-d = (t - datetime.datetime(1899, 12, 30)).total_seconds() / 86400 + float(sys.argv[2])
-bits = struct.unpack('<Q', struct.pack('<d', d))[0]
-e = (bits >> 52) & 0x7FF
-sig = (1 << 63) | ((bits & ((1 << 52) - 1)) << 11)
-print(struct.pack('<QH', sig, ((bits >> 63) << 15) | (e - 1023 + 16383)).hex().upper())
-PY
-}
-
-record() {  # name, text, when, kind, armed byte[, days added]: a record of ASCII fields, no sound
-  local hex
-  hex() { printf '06%02X' "${#1}"; printf '%s' "$1" | od -An -tx1 | tr -d ' \n' | tr a-f A-F; }
-  printf '%s0600%s05%s02%02X%s0600' "$(hex "$1")" "$(hex "$2")" "$(ext_hex "$3" "${6:-0}")" "$4" "$5"
-}
-
 export TZ=UTC FAKETIME_DONT_FAKE_MONOTONIC=1
 start_x
 prepare_settings
