@@ -10,8 +10,8 @@
 #include "platform/LocaleFormatSettings.h"
 #include "platform/MessageBox.h"
 #include "platform/ShutdownSignals.h"
-#include "platform/XWaylandPlatform.h"
 #include "platform/TApplication.h"
+#include "platform/XWaylandPlatform.h"
 #include "settings/SettingsStore.h"
 
 int main(int argc, char** argv) {

@@ -25,7 +25,9 @@ struct SessionCase {
   Env PlatformAfter;
 };
 
-void PrintTo(const SessionCase& c, std::ostream* os) { *os << c.Name; }
+void PrintTo(const SessionCase& c, std::ostream* os) {
+  *os << c.Name;
+}
 
 class XWaylandPlatformTest : public ::testing::TestWithParam<SessionCase> {};
 
@@ -47,8 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
         SessionCase{"NoSessionAtAll", std::nullopt, std::nullopt, std::nullopt, false,
                     std::nullopt},
         SessionCase{"WaylandDisplay", "wayland-0", std::nullopt, std::nullopt, true, "xcb"},
-        SessionCase{"WaylandSessionAndDisplay", "wayland-0", "wayland", std::nullopt, true,
-                    "xcb"},
+        SessionCase{"WaylandSessionAndDisplay", "wayland-0", "wayland", std::nullopt, true, "xcb"},
         // Qt takes Wayland for such a session even without the variable (its default socket).
         SessionCase{"WaylandSessionType", std::nullopt, "wayland", std::nullopt, true, "xcb"},
         SessionCase{"EmptyWaylandDisplay", "", "x11", std::nullopt, false, std::nullopt},

@@ -56,8 +56,7 @@ TEST_P(ClockIconTest, IsARoundNavyFaceWithHands) {
 // pixel for pixel.
 TEST_P(ClockIconTest, IsTheInstalledIconPixelForPixel) {
   const int size = GetParam();
-  const QString file =
-      QStringLiteral(VD_ICON_DIR "/%1x%1/apps/" VD_APP_ID ".png").arg(size);
+  const QString file = QStringLiteral(VD_ICON_DIR "/%1x%1/apps/" VD_APP_ID ".png").arg(size);
   const QImage installed(file);
   ASSERT_FALSE(installed.isNull()) << file.toStdString();
   EXPECT_EQ(installed.convertToFormat(QImage::Format_ARGB32), TrayPicture(size));
