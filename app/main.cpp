@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "clock/ClockIcon.h"
 #include "clock/CommandLine.h"
 #include "clock/StartUp.h"
 #include "clock/TForm1.h"
@@ -12,6 +13,7 @@
 #include "platform/SingleInstance.h"
 #include "platform/TApplication.h"
 #include "platform/TRegistry.h"
+#include "platform/XWaylandPlatform.h"
 #include "settings/SettingsStore.h"
 
 int main(int argc, char** argv) {
@@ -23,6 +25,7 @@ int main(int argc, char** argv) {
     return request->Status;
   }
 
+  vd::ChooseXWaylandUnderWayland();
   QApplication app(argc, argv);
   QApplication::setApplicationName("VelvetDial");
 
@@ -46,6 +49,10 @@ int main(int argc, char** argv) {
   instance.OnActivate = [] {
     if (vd::Form1) vd::Form1->BringToFront();
   };
+
+  // Desktops match the windows to the menu entry by this name, and show its icon for them.
+  QGuiApplication::setDesktopFileName(VD_APP_ID);
+  QApplication::setWindowIcon(vd::ClockIcon());
   // The clock writes names, separators and formats in the user's own language.
   vd::SetUserFormatSettings(vd::LocaleFormatSettings());
 
