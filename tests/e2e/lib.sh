@@ -148,6 +148,19 @@ start_clock() {
 }
 
 clock_window() { xdotool search --onlyvisible --name '^VelvetDial$' 2>/dev/null | head -n1; }
+clock_visible() { xdotool search --onlyvisible --name '^VelvetDial$' | grep -q .; }
+
+# The clock's icon window, docked inside trayer's panel (empty when there is none).
+tray_icon() {
+  xwininfo -root -tree | awk '/\("panel" "trayer"\)/ {p = 1; next}
+    p && /\("velvetdial" / && / 22x22|x2[0-9]\+/ {print $1; exit}'
+}
+icon_docked() { [ -n "$(tray_icon)" ]; }
+
+# Waits up to $2 tenths of a second for the store to hold the value $1 (a save writes it).
+wait_for_stored() {
+  wait_until "$2" sh -c "[ -n \"\$(sqlite3 '$STORE' \"SELECT 1 FROM reg_values WHERE name = '$1'\")\" ]"
+}
 
 wait_for_clock_window() {
   wait_until 100 sh -c "xdotool search --onlyvisible --name '^VelvetDial\$' | grep -q ." ||

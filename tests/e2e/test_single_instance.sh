@@ -14,7 +14,6 @@ clock_pids() {
   done
 }
 clock_windows() { xdotool search --onlyvisible --name '^VelvetDial$' 2>/dev/null | wc -l; }
-clock_visible() { xdotool search --onlyvisible --name '^VelvetDial$' | grep -q .; }
 # Starts the program again, waits for it to end and checks that it ended well.
 second_start() {
   local status=0
