@@ -17,6 +17,7 @@
 #include "platform/FormatDateTime.h"
 #include "platform/MessageBox.h"
 #include "platform/TApplication.h"
+#include "platform/TScreenWatch.h"
 #include "platform/X11WindowState.h"
 #include "settings/ClockValues.h"
 #include "settings/SettingsStore.h"
@@ -105,6 +106,8 @@ TForm1::TForm1(TNotificationArea* area)
   connect(tmr, &QTimer::timeout, this, &TForm1::tmrTimer);
 
   CreateMenu();
+  // A screen that goes or shrinks must not take the clock out of reach.
+  new TScreenWatch(this);
 
   ColorDepth = [this] {
     const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
