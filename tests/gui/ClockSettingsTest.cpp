@@ -194,12 +194,7 @@ TEST_P(LoadSettingsTest, AppliesValuesUpToTheFirstFailure) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, LoadSettingsTest, ::testing::ValuesIn(kLoadCases),
-                         [](const auto& info) {
-                           std::string name = info.param.name;
-                           for (char& ch : name)
-                             if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           return name;
-                         });
+                         [](const auto& info) { return CaseName(info.param.name); });
 
 class SettingsTest : public LoadSettingsTest {};
 

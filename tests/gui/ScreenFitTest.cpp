@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "GuiFixtures.h"
 #include "platform/ScreenFit.h"
 
 namespace vd::test {
@@ -99,13 +100,6 @@ const FitCase kFitCases[] = {
      {530, 288}},
     {"whole, on a small screen", {{0, 0, 640, 480}}, {649, 288, 494, 351}, {494, 351}, {146, 129}},
 };
-
-std::string CaseName(const char* name) {
-  std::string text = name;
-  for (char& ch : text)
-    if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-  return text;
-}
 
 class FitOnScreensTest : public ::testing::TestWithParam<FitCase> {};
 

@@ -124,12 +124,7 @@ TEST_P(ClockStartTest, ASavedPlaceIsCheckedOnceLoaded) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, ClockStartTest, ::testing::ValuesIn(kStartCases),
-                         [](const auto& info) {
-                           std::string name = info.param.name;
-                           for (char& ch : name)
-                             if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           return name;
-                         });
+                         [](const auto& info) { return CaseName(info.param.name); });
 
 TEST_F(ClockOnScreensTest, AHiddenStartIsCheckedAtStartAndWhenShown) {
   StorePlace(3000, 2000);
