@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QEvent>
+#include <gtest/gtest.h>
 
 #include "../core/TempConfigHome.h"
 #include "platform/DateTime.h"
