@@ -19,6 +19,7 @@
 #include "platform/TApplication.h"
 #include "platform/TCompositorWatch.h"
 #include "platform/X11Shape.h"
+#include "platform/TScreenWatch.h"
 #include "platform/X11WindowState.h"
 #include "settings/ClockValues.h"
 #include "settings/SettingsStore.h"
@@ -119,6 +120,8 @@ TForm1::TForm1(TNotificationArea* area)
   connect(tmr, &QTimer::timeout, this, &TForm1::tmrTimer);
 
   CreateMenu();
+  // A screen that goes or shrinks must not take the clock out of reach.
+  new TScreenWatch(this);
 
   ColorDepth = [this] {
     const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
