@@ -683,6 +683,14 @@ TEST_F(RegistryTest, ADamagedStoreIsKeptAsideAndANewOneStarted) {
          bytes.replace(4096, 4096, PseudoRandomBytes(4096));
          return bytes;
        }},
+      // SQLite refuses such a file as "unsupported file format", a plain error rather than
+      // its word for damage; no SQLite has written a schema format above 4.
+      {"a header naming an unknown schema format",
+       [&] {
+         std::string bytes = SeveralPagesOfStore(storePath);
+         bytes[47] = 5;  // the low byte of the big-endian schema format number
+         return bytes;
+       }},
       {"another program's tables",
        [&] {
          std::filesystem::remove(storePath);
