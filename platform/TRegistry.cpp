@@ -247,7 +247,9 @@ struct TRegistry::Impl {
   }
 
   static Check Classify(int rc) {
-    if (IsDamage(rc)) return Check::Damaged;
+    // A plain error while SQLite reads the file's own header and schema ("unsupported file
+    // format") is about the bytes, not a passing condition such as a lock or a permission.
+    if (IsDamage(rc) || (rc & 0xFF) == SQLITE_ERROR) return Check::Damaged;
     if (IsBusy(rc)) return Check::Busy;
     return Check::Unreadable;
   }
