@@ -64,6 +64,16 @@ class RawStore {
     return keys;
   }
 
+  /// The first page of a table or index, as the file numbers its pages (from 1).
+  int RootPage(const char* name) {
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(FDb, "SELECT rootpage FROM sqlite_master WHERE name = ?1", -1, &s, nullptr);
+    sqlite3_bind_text(s, 1, name, -1, SQLITE_TRANSIENT);
+    const int page = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int(s, 0) : 0;
+    sqlite3_finalize(s);
+    return page;
+  }
+
   std::vector<StoredValue> Values() {
     std::vector<StoredValue> values;
     sqlite3_stmt* s = nullptr;
@@ -689,6 +699,25 @@ TEST_F(RegistryTest, ADamagedStoreIsKeptAsideAndANewOneStarted) {
        [&] {
          std::string bytes = SeveralPagesOfStore(storePath);
          bytes[47] = 5;  // the low byte of the big-endian schema format number
+         return bytes;
+       }},
+      // Every page is sound, but the index of the values no longer agrees with their table:
+      // a lookup by name would miss its row, and a write would add a second one.
+      {"an index that disagrees with its table",
+       [&] {
+         {
+           TRegistry reg;
+           EXPECT_TRUE(reg.OpenKey(kSettingsKey, true));
+           reg.WriteInteger("WinLeft", 1);
+           reg.WriteInteger("WinTop", 2);
+         }
+         const int page = RawStore(storePath).RootPage("sqlite_autoindex_reg_values_1");
+         std::string bytes = ReadFileBytes(storePath);
+         const std::size_t pageSize =
+             static_cast<unsigned char>(bytes[16]) << 8 | static_cast<unsigned char>(bytes[17]);
+         const std::size_t at = bytes.find("WinLeft", (page - 1) * pageSize);
+         EXPECT_LT(at, page * pageSize) << "the name is not in the index's page";
+         bytes[at + 6] = 'u';  // still in order: "WinLefu" sorts before "WinTop"
          return bytes;
        }},
       {"another program's tables",
