@@ -219,8 +219,10 @@ struct TRegistry::Impl {
 
   Check Examine() {
     {
-      // quick_check reads every page, which for a settings store is a few kilobytes.
-      Statement check(db, "PRAGMA quick_check(1)");
+      // integrity_check rather than quick_check: it also finds an index that disagrees with
+      // its table, where a lookup by name misses its row or finds another. It reads every
+      // page and every index entry, which for a settings store is a few kilobytes.
+      Statement check(db, "PRAGMA integrity_check(1)");
       if (!check.Prepared()) return Classify(check.PrepareResult());
       const int rc = check.Step();
       if (rc != SQLITE_ROW) return Classify(rc);
