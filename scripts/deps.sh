@@ -13,6 +13,8 @@ PACKAGES=(
 )
 if [ "${1:-}" = "--desktop" ]; then
   PACKAGES+=(xvfb xauth xdotool trayer x11-utils imagemagick faketime picom hsetroot openbox python3 sqlite3 wmctrl)
+  # The fuzz targets: clang with libFuzzer and the sanitizers' run-time libraries.
+  PACKAGES+=(clang libclang-rt-14-dev)
 fi
 
 missing=()
