@@ -773,6 +773,38 @@ TEST_F(RegistryTest, SettingAsideTwiceKeepsBothFiles) {
   EXPECT_NE(first.StoreProblem(), second.StoreProblem());
 }
 
+// SQLite finds a table by its name in any letter case, whatever its schema row calls its
+// kind. Reads must see the tables that writes use, or a sound store reads as empty (the
+// first-run terms again) while every save still goes into it.
+TEST_F(RegistryTest, ReadsFindTheTablesThatWritesUse) {
+  const std::pair<const char*, const char*> oddRows[] = {
+      {"a table whose kind is spelt in capitals",
+       "UPDATE sqlite_master SET type = 'tablE' WHERE name = 'reg_keys'"},
+      {"a table whose name has a capital", "UPDATE sqlite_master SET name = 'reg_Values' "
+                                           "WHERE name = 'reg_values'"},
+  };
+  for (const auto& [what, change] : oddRows) {
+    SCOPED_TRACE(what);
+    std::filesystem::remove(storePath);
+    {
+      TRegistry reg;
+      ASSERT_TRUE(reg.OpenKey(kSettingsKey, true));
+      reg.WriteInteger("WinLeft", 42);
+    }
+    {
+      RawStore raw(storePath);
+      raw.Exec("PRAGMA writable_schema = ON");
+      raw.Exec(change);
+    }
+    TRegistry reg;
+    EXPECT_EQ(reg.StoreProblem(), "");
+    ASSERT_TRUE(reg.OpenKey(kSettingsKey, false));
+    EXPECT_EQ(reg.ReadInteger("WinLeft"), 42);
+    reg.WriteInteger("WinLeft", 7);
+    EXPECT_EQ(reg.ReadInteger("WinLeft"), 7);
+  }
+}
+
 TEST_F(RegistryTest, AnEmptyFileIsAnEmptyStoreNotADamagedOne) {
   std::filesystem::create_directories(storeFolder);
   WriteFileBytes(storePath, "");
