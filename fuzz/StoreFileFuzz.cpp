@@ -26,17 +26,7 @@ void Fail(const char* what) {
   std::abort();
 }
 
-// One folder per process, in $TMPDIR (scripts/fuzz.sh points it at memory): the store and
-// whatever it sets aside live there and are cleared before each input.
-const std::string& Folder() {
-  static const std::string folder = [] {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vd-storefuzz-XXXXXX";
-    if (!mkdtemp(pattern.data())) Fail("no temporary folder");
-    return pattern;
-  }();
-  return folder;
-}
+const std::string& Folder();
 
 std::vector<std::string> Entries() {
   std::vector<std::string> names;
@@ -48,6 +38,27 @@ std::vector<std::string> Entries() {
     closedir(dir);
   }
   return names;
+}
+
+// One folder per process, in $TMPDIR (scripts/fuzz.sh points it at memory): the store and
+// whatever it sets aside live there and are cleared before each input.
+const std::string& Folder() {
+  static const std::string folder = [] {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vd-storefuzz-XXXXXX";
+    if (!mkdtemp(pattern.data())) Fail("no temporary folder");
+    return pattern;
+  }();
+  // Gone with the run, unless a finding ends it: then what the input left is kept. Registered
+  // once the name is made, so it runs before the name is destroyed.
+  static const bool removedAtExit = [] {
+    return std::atexit([] {
+             for (const std::string& name : Entries()) unlink((Folder() + "/" + name).c_str());
+             rmdir(Folder().c_str());
+           }) == 0;
+  }();
+  (void)removedAtExit;
+  return folder;
 }
 
 std::string ReadFile(const std::string& path) {
