@@ -32,6 +32,10 @@ constexpr const char* kSchema =
     "                                       data BLOB NOT NULL,"
     "                                       PRIMARY KEY (key, name));";
 
+// Statements that compile only when both tables are there with the columns used here.
+constexpr const char* kTableProbes[] = {"SELECT path FROM reg_keys LIMIT 0",
+                                        "SELECT key, name, type, data FROM reg_values LIMIT 0"};
+
 // Every key below a path: the path itself, or anything that starts with it plus a
 // backslash. Done with substr rather than LIKE so '%' and '_' in key names stay literal.
 constexpr const char* kSubtreeKeys =
@@ -223,8 +227,10 @@ struct TRegistry::Impl {
 
   Check Examine() {
     {
-      // quick_check reads every page, which for a settings store is a few kilobytes.
-      Statement check(db, "PRAGMA quick_check(1)");
+      // integrity_check rather than quick_check: it also finds an index that disagrees with
+      // its table, where a lookup by name misses its row or finds another. It reads every
+      // page and every index entry, which for a settings store is a few kilobytes.
+      Statement check(db, "PRAGMA integrity_check(1)");
       if (!check.Prepared()) return Classify(check.PrepareResult());
       const int rc = check.Step();
       if (rc != SQLITE_ROW) return Classify(rc);
@@ -232,26 +238,22 @@ struct TRegistry::Impl {
       if (verdict != "ok") return Check::Damaged;
     }
     // A sound database that holds other tables under our names is not ours to use.
-    struct Probe {
-      const char* table;
-      const char* columns;
-    };
-    for (const Probe& probe :
-         {Probe{"reg_keys", "SELECT path FROM reg_keys LIMIT 0"},
-          Probe{"reg_values", "SELECT key, name, type, data FROM reg_values LIMIT 0"}}) {
-      Statement known(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1");
-      known.BindText(1, probe.table);
-      const int rc = known.Step();
-      if (rc == SQLITE_DONE) continue;
-      if (rc != SQLITE_ROW) return Classify(rc);
-      Statement columns(db, probe.columns);
-      if (!columns.Prepared()) return Check::Damaged;
+    for (const char* probe : kTableProbes) {
+      Statement columns(db, probe);
+      if (columns.Prepared() || TableMissing()) continue;
+      return Classify(columns.PrepareResult());
     }
     return Check::Sound;
   }
 
+  // Whether the statement that just failed to compile named a table the file lacks (SQLite
+  // gives no code of its own for that).
+  bool TableMissing() const { return std::strstr(sqlite3_errmsg(db), "no such table") != nullptr; }
+
   static Check Classify(int rc) {
-    if (IsDamage(rc)) return Check::Damaged;
+    // A plain error while SQLite reads the file's own header and schema ("unsupported file
+    // format") is about the bytes, not a passing condition such as a lock or a permission.
+    if (IsDamage(rc) || (rc & 0xFF) == SQLITE_ERROR) return Check::Damaged;
     if (IsBusy(rc)) return Check::Busy;
     return Check::Unreadable;
   }
@@ -396,15 +398,17 @@ struct TRegistry::Impl {
       return nullptr;
     }
     if (schemaSeen) return db;
-    Statement tables(db,
-                     "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND "
-                     "name IN ('reg_keys', 'reg_values')");
-    if (!tables.Prepared() || tables.Step() != SQLITE_ROW) {
-      usable = false;
+    // The tables as SQLite itself finds them (by name in any letter case, whatever their
+    // schema rows call them), so reads look where writes go. Missing tables are a file that
+    // was never written.
+    for (const char* probe : kTableProbes) {
+      Statement tables(db, probe);
+      if (tables.Prepared()) continue;
+      usable = TableMissing();
       return nullptr;
     }
-    schemaSeen = tables.ColumnInt(0) == 2;
-    return schemaSeen ? db : nullptr;
+    schemaSeen = true;
+    return db;
   }
 
   // Why the store could not answer, for the user: SQLite's own words ("database is locked")

@@ -38,6 +38,16 @@ class RawStore {
     return keys;
   }
 
+  /// The first page of a table or index, as the file numbers its pages (from 1).
+  int RootPage(const char* name) {
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(FDb, "SELECT rootpage FROM sqlite_master WHERE name = ?1", -1, &s, nullptr);
+    sqlite3_bind_text(s, 1, name, -1, SQLITE_TRANSIENT);
+    const int page = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int(s, 0) : 0;
+    sqlite3_finalize(s);
+    return page;
+  }
+
   std::vector<StoredValue> Values() {
     std::vector<StoredValue> values;
     sqlite3_stmt* s = nullptr;

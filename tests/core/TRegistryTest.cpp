@@ -626,6 +626,33 @@ TEST_F(RegistryTest, ADamagedStoreIsKeptAsideAndANewOneStarted) {
          bytes.replace(4096, 4096, PseudoRandomBytes(4096));
          return bytes;
        }},
+      // SQLite refuses such a file as "unsupported file format", a plain error rather than
+      // its word for damage; no SQLite has written a schema format above 4.
+      {"a header naming an unknown schema format",
+       [&] {
+         std::string bytes = SeveralPagesOfStore(storePath);
+         bytes[47] = 5;  // the low byte of the big-endian schema format number
+         return bytes;
+       }},
+      // Every page is sound, but the index of the values no longer agrees with their table:
+      // a lookup by name would miss its row, and a write would add a second one.
+      {"an index that disagrees with its table",
+       [&] {
+         {
+           TRegistry reg;
+           EXPECT_TRUE(reg.OpenKey(kSettingsKey, true));
+           reg.WriteInteger("WinLeft", 1);
+           reg.WriteInteger("WinTop", 2);
+         }
+         const int page = RawStore(storePath).RootPage("sqlite_autoindex_reg_values_1");
+         std::string bytes = ReadFileBytes(storePath);
+         const std::size_t pageSize =
+             static_cast<unsigned char>(bytes[16]) << 8 | static_cast<unsigned char>(bytes[17]);
+         const std::size_t at = bytes.find("WinLeft", (page - 1) * pageSize);
+         EXPECT_LT(at, page * pageSize) << "the name is not in the index's page";
+         bytes[at + 6] = 'u';  // still in order: "WinLefu" sorts before "WinTop"
+         return bytes;
+       }},
       {"another program's tables",
        [&] {
          std::filesystem::remove(storePath);
@@ -677,6 +704,38 @@ TEST_F(RegistryTest, SettingAsideTwiceKeepsBothFiles) {
   std::sort(kept.begin(), kept.end());
   EXPECT_EQ(kept, (std::vector<std::string>{"first damage", "second damage"}));
   EXPECT_NE(first.StoreProblem(), second.StoreProblem());
+}
+
+// SQLite finds a table by its name in any letter case, whatever its schema row calls its
+// kind. Reads must see the tables that writes use, or a sound store reads as empty (the
+// first-run terms again) while every save still goes into it.
+TEST_F(RegistryTest, ReadsFindTheTablesThatWritesUse) {
+  const std::pair<const char*, const char*> oddRows[] = {
+      {"a table whose kind is spelt in capitals",
+       "UPDATE sqlite_master SET type = 'tablE' WHERE name = 'reg_keys'"},
+      {"a table whose name has a capital", "UPDATE sqlite_master SET name = 'reg_Values' "
+                                           "WHERE name = 'reg_values'"},
+  };
+  for (const auto& [what, change] : oddRows) {
+    SCOPED_TRACE(what);
+    std::filesystem::remove(storePath);
+    {
+      TRegistry reg;
+      ASSERT_TRUE(reg.OpenKey(kSettingsKey, true));
+      reg.WriteInteger("WinLeft", 42);
+    }
+    {
+      RawStore raw(storePath);
+      raw.Exec("PRAGMA writable_schema = ON");
+      raw.Exec(change);
+    }
+    TRegistry reg;
+    EXPECT_EQ(reg.StoreProblem(), "");
+    ASSERT_TRUE(reg.OpenKey(kSettingsKey, false));
+    EXPECT_EQ(reg.ReadInteger("WinLeft"), 42);
+    reg.WriteInteger("WinLeft", 7);
+    EXPECT_EQ(reg.ReadInteger("WinLeft"), 7);
+  }
 }
 
 TEST_F(RegistryTest, AnEmptyFileIsAnEmptyStoreNotADamagedOne) {
