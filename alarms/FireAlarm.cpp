@@ -20,7 +20,10 @@ void CheckAlarms(Talarms* alarms) {
   // Count is read again at every step: a pass can delete the alarm it just fired.
   for (int i = 0; i < alarms->Count(); ++i) {
     Talarm* alarm = alarms->Items(i);
-    if (alarm->FArmed && !alarm->FFiring && Now() >= alarm->FWhen) FireAlarm(alarm);
+    // "Not later than now" rather than "now or earlier": a time that is not a number (a
+    // damaged store) compares false both ways, and would otherwise stay enabled and never
+    // ring. Due once like the other damaged times, its repeat rule then disarms it.
+    if (alarm->FArmed && !alarm->FFiring && !(Now() < alarm->FWhen)) FireAlarm(alarm);
   }
 }
 

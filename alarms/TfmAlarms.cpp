@@ -23,6 +23,7 @@
 #include "alarms/TfmEditAlarm.h"
 #include "platform/MessageBox.h"
 #include "platform/TRegistry.h"
+#include "platform/TScreenWatch.h"
 
 namespace vd {
 
@@ -52,6 +53,8 @@ TfmAlarms::TfmAlarms() {
   setWindowTitle("Alarms and reminders");
   move(649, 288);
   resize(kDesignedSize - kDesignedFrame);
+  // The designed place lies off a small screen, or off a screen that has gone.
+  new TScreenWatch(this, true);
   setMinimumSize(kMinimumSize - kDesignedFrame);
   QFont verdana(QStringLiteral("Verdana"));
   verdana.setPixelSize(11);

@@ -6,14 +6,15 @@
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QWindow>
 
 #include "alarms/AlarmRules.h"
 #include "alarms/Talarms.h"
 #include "platform/DateTime.h"
 #include "platform/MessageBeep.h"
+#include "platform/ScreenAreas.h"
 #include "platform/TMediaPlayer.h"
+#include "settings/CentreOnScreen.h"
 
 namespace vd {
 
@@ -102,26 +103,13 @@ bool TfmReminder::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TfmReminder::CentreOnScreen() {
-  QScreen* where = screen() ? screen() : QGuiApplication::primaryScreen();
-  if (!where) return;
-  const QRect area = where->availableGeometry();
-  // move() places the outer frame; its size counts only once the window manager framed us.
-  const QRect frame = frameGeometry();
-  FCentredMargins = FrameMargins();
-  move(area.x() + (area.width() - frame.width()) / 2,
-       area.y() + (area.height() - frame.height()) / 2);
-}
-
-QMargins TfmReminder::FrameMargins() const {
-  const QRect frame = frameGeometry();
-  const QRect client = geometry();
-  return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
-          frame.bottom() - client.bottom()};
+  FCentredMargins = FrameMargins(*this);
+  vd::CentreOnScreen(*this);
 }
 
 void TfmReminder::CentreAgainOnceFramed() {
   // Once: after that a move or resize is the user's, and the window stays where it is put.
-  if (!FCentring || FrameMargins() == FCentredMargins) return;
+  if (!FCentring || FrameMargins(*this) == FCentredMargins) return;
   FCentring = false;
   CentreOnScreen();
 }

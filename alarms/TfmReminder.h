@@ -36,7 +36,6 @@ class TfmReminder : public TForm, public TAlarmReminderWindow {
 
  private:
   void CentreOnScreen();
-  QMargins FrameMargins() const;
   void CentreAgainOnceFramed();
   void bCloseClick();
   void bSnoozeClick();

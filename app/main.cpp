@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "clock/ClockIcon.h"
 #include "clock/CommandLine.h"
 #include "clock/StartUp.h"
 #include "clock/TForm1.h"
@@ -9,7 +10,10 @@
 #include "platform/LocaleFormatSettings.h"
 #include "platform/MessageBox.h"
 #include "platform/ShutdownSignals.h"
+#include "platform/SingleInstance.h"
 #include "platform/TApplication.h"
+#include "platform/TRegistry.h"
+#include "platform/XWaylandPlatform.h"
 #include "settings/SettingsStore.h"
 
 int main(int argc, char** argv) {
@@ -21,8 +25,34 @@ int main(int argc, char** argv) {
     return request->Status;
   }
 
+  vd::ChooseXWaylandUnderWayland();
   QApplication app(argc, argv);
   QApplication::setApplicationName("VelvetDial");
+
+  // One clock per store: two would both ring every alarm and each save over the other's
+  // changes. A later start hands over to the running clock before it makes a window or
+  // reads the store.
+  vd::TSingleInstance instance(vd::TRegistry::DefaultStorePath());
+  switch (instance.Start()) {
+    case vd::TSingleInstance::TStart::HandedOver:
+      return 0;
+    case vd::TSingleInstance::TStart::NoAnswer:
+      std::fprintf(stderr,
+                   "VelvetDial: the clock that holds %s does not answer; no second clock was "
+                   "started.\n",
+                   instance.LockPath().toLocal8Bit().constData());
+      return 1;
+    case vd::TSingleInstance::TStart::First:
+    case vd::TSingleInstance::TStart::Alone:
+      break;
+  }
+  instance.OnActivate = [] {
+    if (vd::Form1) vd::Form1->BringToFront();
+  };
+
+  // Desktops match the windows to the menu entry by this name, and show its icon for them.
+  QGuiApplication::setDesktopFileName(VD_APP_ID);
+  QApplication::setWindowIcon(vd::ClockIcon());
   // The clock writes names, separators and formats in the user's own language.
   vd::SetUserFormatSettings(vd::LocaleFormatSettings());
 

@@ -3,9 +3,14 @@
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
+#include <QSaveFile>
 
 #include "platform/AutoStart.h"
+#include "platform/RegFile.h"
+#include "platform/SingleInstance.h"
 #include "platform/TRegistry.h"
+#include "settings/RegTransfer.h"
 
 namespace vd {
 
@@ -19,6 +24,92 @@ std::string Usage(const QCommandLineParser& parser, const QStringList& arguments
       arguments.isEmpty() ? QString("velvetdial") : arguments.first().section('/', -1);
   text.replace(QLatin1String("<executable_name>"), name);
   return text.toStdString();
+}
+
+TCommandLineResult Refused(const std::string& why) {
+  return {1, {}, "VelvetDial: " + why + "\n"};
+}
+
+// A damaged store was set aside when it was opened: worth a line, the import went into a
+// fresh one.
+std::string StoreWarning(const TRegistry& store) {
+  return store.StoreProblem().empty() ? std::string()
+                                      : "VelvetDial: " + store.StoreProblem() + "\n";
+}
+
+TCommandLineResult ImportRegistryFile(const QString& path) {
+  const std::string shown = path.toStdString();
+  QFile in(path);
+  if (!in.open(QIODevice::ReadOnly))
+    return Refused("cannot read " + shown + " (" + in.errorString().toStdString() + ")");
+  const QByteArray bytes = in.readAll();
+  if (in.error() != QFileDevice::NoError)
+    return Refused("cannot read " + shown + " (" + in.errorString().toStdString() + ")");
+
+  // A running clock would write its own settings and alarms over the import at its next
+  // save: the import waits until it is closed. The clock's own lock tells.
+  TSingleInstance instance(TRegistry::DefaultStorePath());
+  std::string warning;
+  switch (instance.TakeLock()) {
+    case TSingleInstance::TLock::Taken:
+      break;
+    case TSingleInstance::TLock::Held:
+      return Refused(
+          "the clock is running and would save over the import; close it (\"Exit\" in its "
+          "menu) and import again. Nothing was imported.");
+    case TSingleInstance::TLock::Unusable:
+      warning =
+          "VelvetDial: no runtime folder to tell whether the clock is running; if it is, close "
+          "it and import again, or its next save undoes the import.\n";
+      break;
+  }
+  TRegistry store;
+  warning += StoreWarning(store);
+  try {
+    const TRegImport done = ImportRegFile(
+        store, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    const auto count = [](int n, const char* one, const char* many) {
+      return std::to_string(n) + " " + (n == 1 ? one : many);
+    };
+    std::string summary = "Imported " + shown + " into " + store.StorePath() + ": " +
+                          count(done.Written, "value", "values") + " written, " +
+                          std::to_string(done.Deleted) + " deleted";
+    if (done.KeyDeleted) summary += ", the key deleted first";
+    summary += "; " + count(done.SkippedKeys, "other key", "other keys") + " skipped.\n";
+    return {0, summary, warning};
+  } catch (const ERegFileError& e) {
+    return {1,
+            {},
+            warning + "VelvetDial: " + shown + ", line " + std::to_string(e.Line()) + ": " +
+                e.what() + ". Nothing was imported.\n"};
+  } catch (const ERegistryException& e) {
+    return {1, {}, warning + "VelvetDial: " + e.what() + ". Nothing was imported.\n"};
+  }
+}
+
+TCommandLineResult ExportRegistryFile(const QString& path) {
+  const std::string shown = path.toStdString();
+  TRegistry store;
+  std::string file;
+  try {
+    file = ExportRegFile(store);
+  } catch (const std::exception& e) {
+    return Refused(std::string(e.what()) + ". Nothing was exported.");
+  }
+  if (file.empty())
+    return Refused("the store " + store.StorePath() +
+                   " holds no settings yet. Nothing was exported.");
+  // Written aside and renamed into place: a failed export leaves no half file, and an
+  // older file of that name stays as it was.
+  QSaveFile out(path);
+  if (!out.open(QIODevice::WriteOnly) ||
+      out.write(file.data(), static_cast<qint64>(file.size())) !=
+          static_cast<qint64>(file.size()) ||
+      !out.commit())
+    return Refused("cannot write " + shown + " (" + out.errorString().toStdString() +
+                   "). Nothing was exported.");
+  return {
+      0, "Exported the settings and alarms of " + store.StorePath() + " to " + shown + ".\n", {}};
 }
 
 }  // namespace
@@ -40,7 +131,15 @@ std::optional<TCommandLineResult> RunCommandLine(const QStringList& arguments) {
   const QCommandLineOption settingsPath(
       "show-settings-path",
       "Show where the settings and alarms are kept, and the autostart entry.");
-  parser.addOptions({help, version, settingsPath});
+  const QCommandLineOption importReg(
+      "import-reg",
+      "Bring settings and alarms in from a registry file (.reg, as the registry editor "
+      "exports the key HKEY_CURRENT_USER\\Software\\VelvetDial1.1), and end. The clock must "
+      "not be running.",
+      "FILE");
+  const QCommandLineOption exportReg(
+      "export-reg", "Write the settings and alarms as a registry file (.reg), and end.", "FILE");
+  parser.addOptions({help, version, settingsPath, importReg, exportReg});
 
   if (arguments.size() <= 1) return std::nullopt;
   if (!parser.parse(arguments) || !parser.positionalArguments().isEmpty()) {
@@ -51,12 +150,17 @@ std::optional<TCommandLineResult> RunCommandLine(const QStringList& arguments) {
     return TCommandLineResult{2, {}, problem + "\n\n" + Usage(parser, arguments)};
   }
   if (parser.isSet(help)) return TCommandLineResult{0, Usage(parser, arguments), {}};
+  if (parser.isSet(importReg) && parser.isSet(exportReg))
+    return TCommandLineResult{
+        2, {}, "--import-reg and --export-reg go one at a time\n\n" + Usage(parser, arguments)};
   if (parser.isSet(version)) return TCommandLineResult{0, "VelvetDial " VD_VERSION "\n", {}};
   if (parser.isSet(settingsPath))
     return TCommandLineResult{0,
                               "settings and alarms: " + TRegistry::DefaultStorePath() +
                                   "\nautostart entry: " + TAutoStartEntry().EntryPath() + "\n",
                               {}};
+  if (parser.isSet(importReg)) return ImportRegistryFile(parser.value(importReg));
+  if (parser.isSet(exportReg)) return ExportRegistryFile(parser.value(exportReg));
   return std::nullopt;
 }
 

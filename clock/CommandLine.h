@@ -15,9 +15,11 @@ struct TCommandLineResult {
 };
 
 /// The program's command line, read before any window or display is touched: `--help`,
-/// `--version` and `--show-settings-path` print and end; anything unknown prints the usage
-/// to stderr and ends with status 2. No arguments: empty, and the clock starts.
-/// `arguments` includes the program name first, as argv does.
+/// `--version` and `--show-settings-path` print and end; `--import-reg FILE` and
+/// `--export-reg FILE` bring a registry file in or write one, and end with 0, or 1 for a
+/// bad file or a refusal; anything unknown prints the usage to stderr and ends with status 2. No
+/// arguments: empty, and the clock starts. `arguments` includes the program name first, as argv
+/// does.
 std::optional<TCommandLineResult> RunCommandLine(const QStringList& arguments);
 
 /// The arguments of main() as Qt strings, decoded as the system's locale says.

@@ -10,7 +10,7 @@ struct TOsVersion {
   int MajorVersion = 5;
 };
 
-/// This platform's values: it counts as the NT family, version 5 or later.
+/// This platform's values: it counts as the NT family, version 6, so the check passes.
 TOsVersion SystemVersion();
 
 /// Refuses an unsuitable system with its message; true when the program may run.

@@ -21,6 +21,7 @@
 #include "platform/TApplication.h"
 #include "platform/TCompositorWatch.h"
 #include "platform/X11Shape.h"
+#include "platform/TScreenWatch.h"
 #include "platform/X11WindowState.h"
 #include "settings/ClockValues.h"
 #include "settings/SettingsStore.h"
@@ -121,6 +122,8 @@ TForm1::TForm1(TNotificationArea* area)
   connect(tmr, &QTimer::timeout, this, &TForm1::tmrTimer);
 
   CreateMenu();
+  // A screen that goes or shrinks must not take the clock out of reach.
+  new TScreenWatch(this);
 
   ColorDepth = [this] {
     const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
@@ -408,6 +411,20 @@ void TForm1::tiDblClick(QObject*) {
   Show();
   ti->SetActive(false);
   Hide1->setText("&Hide");
+}
+
+void TForm1::BringToFront() {
+  // Pending or refused terms keep the clock unshown (its first showing would end the
+  // program); the terms window is what comes up then.
+  if (!TermsNotAccepted) {
+    if (!isVisible()) tiDblClick(this);
+    raise();
+    activateWindow();
+  }
+  if (QWidget* modal = QApplication::activeModalWidget()) {
+    modal->raise();
+    modal->activateWindow();
+  }
 }
 
 void TForm1::tiClick(QObject*) {

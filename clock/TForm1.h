@@ -104,6 +104,9 @@ class TForm1 : public TForm {
   bool IsAutoStart();
   /// The About window: the first-run terms (modal) or information (modeless).
   void ShowAbout(bool termsMode);
+  /// Another start of the program asked for the clock: out of the notification area if it
+  /// is hidden there, raised otherwise; an open modal window comes up above it.
+  void BringToFront();
 
   /// Colour bits of the screen (bits per pixel times planes); tests replace it.
   std::function<int()> ColorDepth;

@@ -161,12 +161,14 @@ struct TMediaPlayer::Impl {
   // thread inside the queued call itself, with the play it belongs to, and the bus message
   // is dropped: a wake-up that only said "look at the bus" could arrive before the message
   // was on it, and the report was lost.
+  // A message dropped here is the handler's to free: the bus frees only what it queues.
   static GstBusSyncReply SyncHandler(GstBus*, GstMessage* msg, gpointer data) {
     auto* self = static_cast<Impl*>(data);
     const bool failed = GST_MESSAGE_TYPE(msg) == GST_MESSAGE_ERROR;
-    if (!failed && GST_MESSAGE_TYPE(msg) != GST_MESSAGE_EOS) return GST_BUS_DROP;
     if (failed && self->commandTakesErrors.load()) return GST_BUS_PASS;
-    self->PostEnd(self->generation.load(), failed);
+    if (failed || GST_MESSAGE_TYPE(msg) == GST_MESSAGE_EOS)
+      self->PostEnd(self->generation.load(), failed);
+    gst_message_unref(msg);
     return GST_BUS_DROP;
   }
 

@@ -12,10 +12,7 @@ namespace {
 constexpr const char* kReadError = "Stream read error";
 constexpr const char* kInvalidValue = "Invalid property value";
 
-
 constexpr char32_t kReplacement = 0xFFFD;
-
-
 
 // Keeps well-formed UTF-8 and puts U+FFFD for every ill-formed part.
 std::string SanitizeUtf8(std::string_view s) {
@@ -35,48 +32,9 @@ std::string SanitizeUtf8(std::string_view s) {
   return out;
 }
 
-// Windows-1252 for 0x80..0x9F; the five bytes it leaves undefined keep their C1 code point.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-std::string Cp1252ToUtf8(std::string_view s) {
-  std::string out;
-  out.reserve(s.size() * 2);
-  for (char ch : s) {
-    const auto b = static_cast<unsigned char>(ch);
-    AppendUtf8(out, b >= 0x80 && b <= 0x9F ? kCp1252High[b - 0x80] : char32_t{b});
-  }
-  return out;
-}
-
 // UTF-8 as it is; other bytes are Windows-1252 text.
 std::string Utf8OrCp1252(std::string_view s) {
   return IsValidUtf8(s) ? std::string(s) : Cp1252ToUtf8(s);
-}
-
-std::string Utf16LeToUtf8(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  const std::size_t units = bytes.size() / 2;
-  auto unit = [&](std::size_t k) {
-    return static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * k]) |
-                                 (static_cast<unsigned char>(bytes[2 * k + 1]) << 8));
-  };
-  for (std::size_t k = 0; k < units; ++k) {
-    const char16_t u = unit(k);
-    if (u >= 0xD800 && u <= 0xDBFF && k + 1 < units && unit(k + 1) >= 0xDC00 &&
-        unit(k + 1) <= 0xDFFF) {
-      AppendUtf8(out, 0x10000 + ((char32_t{u} - 0xD800) << 10) + (unit(k + 1) - 0xDC00));
-      ++k;
-    } else if (u >= 0xD800 && u <= 0xDFFF) {
-      AppendUtf8(out, kReplacement);  // a surrogate without its partner
-    } else {
-      AppendUtf8(out, u);
-    }
-  }
-  return out;
 }
 
 }  // namespace

@@ -32,6 +32,10 @@ constexpr const char* kSchema =
     "                                       data BLOB NOT NULL,"
     "                                       PRIMARY KEY (key, name));";
 
+// Statements that compile only when both tables are there with the columns used here.
+constexpr const char* kTableProbes[] = {"SELECT path FROM reg_keys LIMIT 0",
+                                        "SELECT key, name, type, data FROM reg_values LIMIT 0"};
+
 // Every key below a path: the path itself, or anything that starts with it plus a
 // backslash. Done with substr rather than LIKE so '%' and '_' in key names stay literal.
 constexpr const char* kSubtreeKeys =
@@ -167,6 +171,9 @@ struct TRegistry::Impl {
   HKEY root = HKEY_CURRENT_USER;
   bool hasCurrent = false;
   std::string currentPath;
+  // Inside InTransaction: writes join its transaction, and a part that failed spoils it.
+  bool inBatch = false;
+  bool batchFailed = false;
 
   ~Impl() { CloseDb(); }
 
@@ -182,7 +189,8 @@ struct TRegistry::Impl {
   // connection kept on the old file would write where nobody reads again, so the path
   // is looked at before every operation and whatever is there now is opened afresh.
   void FollowFile() {
-    if (!boundFile) return;
+    // A transaction in progress stays on its connection; it ends on the file it began on.
+    if (!boundFile || inBatch) return;
     struct stat now {};
     if (stat(storePath.c_str(), &now) == 0) {
       if (IdOf(now) == *boundFile) return;
@@ -219,8 +227,10 @@ struct TRegistry::Impl {
 
   Check Examine() {
     {
-      // quick_check reads every page, which for a settings store is a few kilobytes.
-      Statement check(db, "PRAGMA quick_check(1)");
+      // integrity_check rather than quick_check: it also finds an index that disagrees with
+      // its table, where a lookup by name misses its row or finds another. It reads every
+      // page and every index entry, which for a settings store is a few kilobytes.
+      Statement check(db, "PRAGMA integrity_check(1)");
       if (!check.Prepared()) return Classify(check.PrepareResult());
       const int rc = check.Step();
       if (rc != SQLITE_ROW) return Classify(rc);
@@ -228,26 +238,22 @@ struct TRegistry::Impl {
       if (verdict != "ok") return Check::Damaged;
     }
     // A sound database that holds other tables under our names is not ours to use.
-    struct Probe {
-      const char* table;
-      const char* columns;
-    };
-    for (const Probe& probe :
-         {Probe{"reg_keys", "SELECT path FROM reg_keys LIMIT 0"},
-          Probe{"reg_values", "SELECT key, name, type, data FROM reg_values LIMIT 0"}}) {
-      Statement known(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1");
-      known.BindText(1, probe.table);
-      const int rc = known.Step();
-      if (rc == SQLITE_DONE) continue;
-      if (rc != SQLITE_ROW) return Classify(rc);
-      Statement columns(db, probe.columns);
-      if (!columns.Prepared()) return Check::Damaged;
+    for (const char* probe : kTableProbes) {
+      Statement columns(db, probe);
+      if (columns.Prepared() || TableMissing()) continue;
+      return Classify(columns.PrepareResult());
     }
     return Check::Sound;
   }
 
+  // Whether the statement that just failed to compile named a table the file lacks (SQLite
+  // gives no code of its own for that).
+  bool TableMissing() const { return std::strstr(sqlite3_errmsg(db), "no such table") != nullptr; }
+
   static Check Classify(int rc) {
-    if (IsDamage(rc)) return Check::Damaged;
+    // A plain error while SQLite reads the file's own header and schema ("unsupported file
+    // format") is about the bytes, not a passing condition such as a lock or a permission.
+    if (IsDamage(rc) || (rc & 0xFF) == SQLITE_ERROR) return Check::Damaged;
     if (IsBusy(rc)) return Check::Busy;
     return Check::Unreadable;
   }
@@ -353,6 +359,13 @@ struct TRegistry::Impl {
   // Runs `body` as one write transaction; false (and nothing changed) when the store
   // refuses or `body` says no.
   bool Transaction(const std::function<bool()>& body) {
+    if (inBatch) {
+      // A statement that failed is undone by SQLite, but a part with several may have
+      // done half: nothing of the whole may be committed then.
+      const bool done = !ForeignRoot() && body();
+      batchFailed = batchFailed || !done;
+      return done;
+    }
     if (ForeignRoot() || !OpenForWriting()) return false;
     // IMMEDIATE takes the write lock up front, so a busy file is waited for rather than
     // failing half way when a read lock cannot be upgraded.
@@ -385,15 +398,17 @@ struct TRegistry::Impl {
       return nullptr;
     }
     if (schemaSeen) return db;
-    Statement tables(db,
-                     "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND "
-                     "name IN ('reg_keys', 'reg_values')");
-    if (!tables.Prepared() || tables.Step() != SQLITE_ROW) {
-      usable = false;
+    // The tables as SQLite itself finds them (by name in any letter case, whatever their
+    // schema rows call them), so reads look where writes go. Missing tables are a file that
+    // was never written.
+    for (const char* probe : kTableProbes) {
+      Statement tables(db, probe);
+      if (tables.Prepared()) continue;
+      usable = TableMissing();
       return nullptr;
     }
-    schemaSeen = tables.ColumnInt(0) == 2;
-    return schemaSeen ? db : nullptr;
+    schemaSeen = true;
+    return db;
   }
 
   // Why the store could not answer, for the user: SQLite's own words ("database is locked")
@@ -652,6 +667,72 @@ void TRegistry::WriteBinaryData(std::string_view name, const void* buffer, int b
            bufSize
                ? std::string(static_cast<const char*>(buffer), static_cast<std::size_t>(bufSize))
                : std::string());
+}
+
+std::vector<TRegValue> TRegistry::ReadValues() {
+  const auto refused = [this] {
+    return ERegistryUnreadable("Failed to read the key '" + d->ValueKey() + "' (" + d->Reason() +
+                               ")");
+  };
+  bool usable = true;
+  sqlite3* read = d->ReadDb(usable);
+  if (!usable) throw refused();
+  std::vector<TRegValue> values;
+  if (!read) return values;
+  // The row id keeps the order of first writing: a value written again keeps its row.
+  Statement all(read, "SELECT name, type, data FROM reg_values WHERE key = ?1 ORDER BY rowid");
+  if (!all.Prepared()) throw refused();
+  all.BindText(1, d->ValueKey());
+  int rc = SQLITE_ROW;
+  while ((rc = all.Step()) == SQLITE_ROW)
+    values.push_back({all.ColumnBytes(0), all.ColumnInt(1), all.ColumnBytes(2)});
+  if (rc != SQLITE_DONE) throw refused();
+  return values;
+}
+
+void TRegistry::WriteValue(std::string_view name, int type, std::string_view data) {
+  d->Store(name, type, std::string(data));
+}
+
+void TRegistry::InTransaction(const std::function<void()>& body) {
+  if (d->inBatch) {
+    body();
+    return;
+  }
+  const auto refused = [this](const std::string& reason) {
+    return ERegistryException("The settings store " + d->storePath + " refused the change (" +
+                              reason + ")");
+  };
+  const auto rollBack = [this] {
+    if (d->db && !sqlite3_get_autocommit(d->db)) d->Exec("ROLLBACK");
+  };
+  if (!d->OpenForWriting()) throw refused(d->Reason());
+  // IMMEDIATE: the write lock is taken up front, so the whole either begins or waits.
+  if (d->Exec("BEGIN IMMEDIATE") != SQLITE_OK) throw refused(d->Reason());
+  if (d->Exec(kSchema) != SQLITE_OK) {
+    const auto error = refused(d->Reason());
+    rollBack();
+    throw error;
+  }
+  d->inBatch = true;
+  d->batchFailed = false;
+  try {
+    body();
+  } catch (...) {
+    d->inBatch = false;
+    rollBack();
+    throw;
+  }
+  d->inBatch = false;
+  if (d->batchFailed) {
+    rollBack();
+    throw refused("a part of it could not be written");
+  }
+  if (d->Exec("COMMIT") != SQLITE_OK) {
+    const auto error = refused(d->Reason());
+    rollBack();
+    throw error;
+  }
 }
 
 }  // namespace vd

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vd {
 
@@ -36,13 +38,21 @@ enum TRegDataType : int {
   rdInteger = 4
 };
 
+/// One value of a key as the store keeps it: the registry's type number and the bytes.
+struct TRegValue {
+  std::string Name;
+  int Type = 0;
+  std::string Data;
+  bool operator==(const TRegValue&) const = default;
+};
+
 /// Keys and typed values of the per-user store, one open ("current") key at a time.
 ///
-/// The store is one SQLite file; every write is its own transaction, and several
-/// programs may share the file. A file deleted, moved or replaced while the program runs
-/// is noticed at the next operation, which works on whatever file the path names then (a
-/// write makes a new one); the open key stays open and reads as deleted if the new file
-/// lacks it. Key paths are relative to HKEY_CURRENT_USER, with components joined by a
+/// The store is one SQLite file; every write is its own transaction (or part of the one
+/// that InTransaction runs), and several programs may share the file. A file deleted, moved or
+/// replaced while the program runs is noticed at the next operation, which works on whatever file
+/// the path names then (a write makes a new one); the open key stays open and reads as deleted if
+/// the new file lacks it. Key paths are relative to HKEY_CURRENT_USER, with components joined by a
 /// backslash and compared without regard to letter case.
 class TRegistry {
  public:
@@ -111,6 +121,19 @@ class TRegistry {
   void WriteBool(std::string_view name, bool value);
   /// Stores REG_BINARY; raises "Failed to set data for '%s'" when the store refuses.
   void WriteBinaryData(std::string_view name, const void* buffer, int bufSize);
+
+  /// Every value of the open key (or the root), in the order they were first written;
+  /// raises ERegistryUnreadable when the store cannot be read.
+  std::vector<TRegValue> ReadValues();
+  /// Stores the bytes under any type number, as they are (types this program does not use
+  /// included); raises "Failed to set data for '%s'" when the store refuses.
+  void WriteValue(std::string_view name, int type, std::string_view data);
+
+  /// Runs `body` as one transaction: every write in it is kept, or none is when `body`
+  /// raises, a write in it failed, or the store refuses (ERegistryException). Other
+  /// programs wait for it as for any write and see nothing of it until it ends. Reads in
+  /// `body` see its writes. Inside another InTransaction it is part of that one.
+  void InTransaction(const std::function<void()>& body);
 
  private:
   struct Impl;

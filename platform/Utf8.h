@@ -20,4 +20,18 @@ std::string Utf8FirstCharacters(std::string_view text, std::size_t count);
 /// The longest run of whole characters from the start that fits in `bytes` bytes.
 std::string Utf8FirstBytes(std::string_view text, std::size_t bytes);
 
+/// Whether the texts are equal with ASCII letters compared without regard to case, as the
+/// store compares key and value names.
+bool SameText(std::string_view a, std::string_view b);
+
+/// Windows-1252 text as UTF-8; the five bytes that code page leaves undefined keep their C1
+/// code point.
+std::string Cp1252ToUtf8(std::string_view text);
+/// UTF-16LE as UTF-8, every unit (a zero too). A surrogate without its partner becomes
+/// U+FFFD and an odd last byte is dropped; `exact`, when given, says whether neither happened.
+std::string Utf16LeToUtf8(std::string_view bytes, bool* exact = nullptr);
+/// Well-formed UTF-8 as UTF-16LE, every character (a zero too); an ill-formed part becomes
+/// U+FFFD.
+std::string Utf8ToUtf16Le(std::string_view text);
+
 }  // namespace vd

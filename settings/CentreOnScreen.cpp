@@ -1,18 +1,16 @@
 #include "settings/CentreOnScreen.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 #include <QWidget>
+
+#include "platform/ScreenAreas.h"
+#include "platform/ScreenFit.h"
 
 namespace vd {
 
 void CentreOnScreen(QWidget& window) {
-  const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
-  if (!screen) return;
   // Before its first showing a window has no frame yet, so this centres what is known of it.
-  QRect frame = window.frameGeometry();
-  frame.moveCenter(screen->availableGeometry().center());
-  window.move(frame.topLeft());
+  // A window larger than a small screen keeps its title bar on it.
+  window.move(CentreOnScreens(FrameGeometry(window), ScreenAreas()));
 }
 
 }  // namespace vd

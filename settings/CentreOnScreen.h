@@ -4,7 +4,7 @@ class QWidget;
 
 namespace vd {
 
-/// Moves a top-level window so that it sits in the middle of its screen's work area.
+/// Moves a top-level window to the middle of its screen's work area, kept inside it.
 void CentreOnScreen(QWidget& window);
 
 }  // namespace vd

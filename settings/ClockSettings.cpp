@@ -10,6 +10,7 @@
 #include "clock/TForm1.h"
 #include "platform/AutoStart.h"
 #include "platform/MessageBox.h"
+#include "platform/ScreenAreas.h"
 #include "platform/TApplication.h"
 #include "settings/ClockValues.h"
 #include "settings/SettingsStore.h"
@@ -19,6 +20,8 @@ namespace vd {
 
 void TForm1::LoadSettings() {
   ReadSettings(true);
+  // A place saved on a screen that has gone, or on a larger layout, is out of reach now.
+  MoveOntoScreens(*this);
 }
 
 bool TForm1::ReadSettings(bool atStart) {
@@ -98,12 +101,16 @@ bool TForm1::ReadSettings(bool atStart) {
 void TForm1::SaveSettings() {
   // Settings the store could not give at start are still in it: they are read now, if the
   // store has come free, and nothing is written over them until then.
-  if (!FSettingsRead && !ReadSettings(false)) {
-    std::fprintf(stderr,
-                 "VelvetDial: the settings store %s still cannot be read; nothing was saved, so "
-                 "the stored settings and alarms stay as they are.\n",
-                 SettingsStore->StorePath().c_str());
-    return;
+  if (!FSettingsRead) {
+    if (!ReadSettings(false)) {
+      std::fprintf(stderr,
+                   "VelvetDial: the settings store %s still cannot be read; nothing was saved, "
+                   "so the stored settings and alarms stay as they are.\n",
+                   SettingsStore->StorePath().c_str());
+      return;
+    }
+    // The place read late may lie off the screens of now, as one read at start.
+    MoveOntoScreens(*this);
   }
   try {
     SettingsStore->SetRootKey(HKEY_CURRENT_USER);

@@ -16,6 +16,7 @@
 #include "platform/TApplication.h"
 #include "platform/TColor.h"
 #include "platform/TForm.h"
+#include "platform/TScreenWatch.h"
 #include "settings/CentreOnScreen.h"
 #include "settings/SettingsStore.h"
 
@@ -87,6 +88,8 @@ TfmAbout::TfmAbout() : QDialog(nullptr, ToolWindowFlags) {
   connect(bAgree, &QPushButton::clicked, this, &TfmAbout::bAgreeClick);
   connect(bDisagree, &QPushButton::clicked, this, &TfmAbout::bDisagreeClick);
   PlaceControls();
+  // Centred when shown; on a screen smaller than the window, its title bar stays on it.
+  new TScreenWatch(this, true);
   FormCreate();
 }
 

@@ -16,6 +16,7 @@
 #include "alarms/TfmAlarms.h"
 #include "clock/TForm1.h"
 #include "platform/ModalRun.h"
+#include "platform/TScreenWatch.h"
 #include "settings/CentreOnScreen.h"
 #include "settings/ClockValues.h"
 #include "settings/OpacityScale.h"
@@ -43,6 +44,8 @@ TfmSettings::TfmSettings() : TForm(nullptr, ToolWindowFlags) {
   setObjectName("fmSettings");
   setWindowTitle("Clock Settings");
   setFixedSize(250, 328);
+  // Centred at the first showing; on a small screen its title bar stays on it.
+  new TScreenWatch(this, true);
   // The places were laid out for Tahoma, a narrow face; where the desktop has none, a narrow
   // stand-in keeps the captions inside them.
   QFont face;

@@ -13,12 +13,15 @@
 #include <regex>
 #include <vector>
 
+#include "RawStore.h"
 #include "TempConfigHome.h"
 
 namespace vd {
 namespace {
 
+using test::RawStore;
 using test::ReadFileBytes;
+using test::StoredValue;
 using test::TempConfigHome;
 using test::WriteFileBytes;
 
@@ -34,66 +37,6 @@ std::string RaisedMessage(const std::function<void()>& action) {
   ADD_FAILURE() << "no ERegistryException";
   return {};
 }
-
-/// One row of reg_values as the file holds it, read with SQLite directly.
-struct StoredValue {
-  std::string key;
-  std::string name;
-  int type = 0;
-  std::string data;
-  std::string sqlType;
-};
-
-/// Direct access to the store file, as another tool would have it.
-class RawStore {
- public:
-  explicit RawStore(const std::string& path, bool create = false) {
-    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
-    if (sqlite3_open_v2(path.c_str(), &FDb, flags, nullptr) != SQLITE_OK)
-      ADD_FAILURE() << "cannot open " << path;
-  }
-  ~RawStore() { sqlite3_close_v2(FDb); }
-
-  std::vector<std::string> Keys() {
-    std::vector<std::string> keys;
-    sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(FDb, "SELECT path FROM reg_keys ORDER BY path", -1, &s, nullptr);
-    while (sqlite3_step(s) == SQLITE_ROW)
-      keys.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
-    sqlite3_finalize(s);
-    return keys;
-  }
-
-  std::vector<StoredValue> Values() {
-    std::vector<StoredValue> values;
-    sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(
-        FDb, "SELECT key, name, type, data, typeof(data) FROM reg_values ORDER BY key, name", -1,
-        &s, nullptr);
-    while (sqlite3_step(s) == SQLITE_ROW) {
-      StoredValue v;
-      v.key = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-      v.name = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
-      v.type = sqlite3_column_int(s, 2);
-      const auto* data = static_cast<const char*>(sqlite3_column_blob(s, 3));
-      v.data.assign(data ? data : "", static_cast<std::size_t>(sqlite3_column_bytes(s, 3)));
-      v.sqlType = reinterpret_cast<const char*>(sqlite3_column_text(s, 4));
-      values.push_back(v);
-    }
-    sqlite3_finalize(s);
-    return values;
-  }
-
-  void Exec(const std::string& sql) {
-    char* error = nullptr;
-    if (sqlite3_exec(FDb, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK)
-      ADD_FAILURE() << sql << ": " << (error ? error : "?");
-    sqlite3_free(error);
-  }
-
- private:
-  sqlite3* FDb = nullptr;
-};
 
 class RegistryTest : public ::testing::Test {
  protected:
@@ -683,6 +626,33 @@ TEST_F(RegistryTest, ADamagedStoreIsKeptAsideAndANewOneStarted) {
          bytes.replace(4096, 4096, PseudoRandomBytes(4096));
          return bytes;
        }},
+      // SQLite refuses such a file as "unsupported file format", a plain error rather than
+      // its word for damage; no SQLite has written a schema format above 4.
+      {"a header naming an unknown schema format",
+       [&] {
+         std::string bytes = SeveralPagesOfStore(storePath);
+         bytes[47] = 5;  // the low byte of the big-endian schema format number
+         return bytes;
+       }},
+      // Every page is sound, but the index of the values no longer agrees with their table:
+      // a lookup by name would miss its row, and a write would add a second one.
+      {"an index that disagrees with its table",
+       [&] {
+         {
+           TRegistry reg;
+           EXPECT_TRUE(reg.OpenKey(kSettingsKey, true));
+           reg.WriteInteger("WinLeft", 1);
+           reg.WriteInteger("WinTop", 2);
+         }
+         const int page = RawStore(storePath).RootPage("sqlite_autoindex_reg_values_1");
+         std::string bytes = ReadFileBytes(storePath);
+         const std::size_t pageSize =
+             static_cast<unsigned char>(bytes[16]) << 8 | static_cast<unsigned char>(bytes[17]);
+         const std::size_t at = bytes.find("WinLeft", (page - 1) * pageSize);
+         EXPECT_LT(at, page * pageSize) << "the name is not in the index's page";
+         bytes[at + 6] = 'u';  // still in order: "WinLefu" sorts before "WinTop"
+         return bytes;
+       }},
       {"another program's tables",
        [&] {
          std::filesystem::remove(storePath);
@@ -734,6 +704,38 @@ TEST_F(RegistryTest, SettingAsideTwiceKeepsBothFiles) {
   std::sort(kept.begin(), kept.end());
   EXPECT_EQ(kept, (std::vector<std::string>{"first damage", "second damage"}));
   EXPECT_NE(first.StoreProblem(), second.StoreProblem());
+}
+
+// SQLite finds a table by its name in any letter case, whatever its schema row calls its
+// kind. Reads must see the tables that writes use, or a sound store reads as empty (the
+// first-run terms again) while every save still goes into it.
+TEST_F(RegistryTest, ReadsFindTheTablesThatWritesUse) {
+  const std::pair<const char*, const char*> oddRows[] = {
+      {"a table whose kind is spelt in capitals",
+       "UPDATE sqlite_master SET type = 'tablE' WHERE name = 'reg_keys'"},
+      {"a table whose name has a capital", "UPDATE sqlite_master SET name = 'reg_Values' "
+                                           "WHERE name = 'reg_values'"},
+  };
+  for (const auto& [what, change] : oddRows) {
+    SCOPED_TRACE(what);
+    std::filesystem::remove(storePath);
+    {
+      TRegistry reg;
+      ASSERT_TRUE(reg.OpenKey(kSettingsKey, true));
+      reg.WriteInteger("WinLeft", 42);
+    }
+    {
+      RawStore raw(storePath);
+      raw.Exec("PRAGMA writable_schema = ON");
+      raw.Exec(change);
+    }
+    TRegistry reg;
+    EXPECT_EQ(reg.StoreProblem(), "");
+    ASSERT_TRUE(reg.OpenKey(kSettingsKey, false));
+    EXPECT_EQ(reg.ReadInteger("WinLeft"), 42);
+    reg.WriteInteger("WinLeft", 7);
+    EXPECT_EQ(reg.ReadInteger("WinLeft"), 7);
+  }
 }
 
 TEST_F(RegistryTest, AnEmptyFileIsAnEmptyStoreNotADamagedOne) {
@@ -865,6 +867,124 @@ TEST_F(RegistryTest, AStoreReplacedWhileRunningIsReadFromThen) {
             "Failed to set data for 'WinLeft'");
   EXPECT_EQ(RawStore(storePath).Keys(), std::vector<std::string>{"Elsewhere"});
   EXPECT_TRUE(RawStore(storePath).Values().empty());
+}
+
+TEST_F(RegistryTest, AnyTypeIsKeptAsItIsAndValuesListInTheOrderFirstWritten) {
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey(kSettingsKey, true));
+  const std::vector<TRegValue> written = {
+      {"Zeta", 7, std::string("a\0b\0\0", 5)},                            // REG_MULTI_SZ
+      {"Alpha", 11, std::string("\x01\x02\x03\x04\x05\x06\x07\x08", 8)},  // REG_QWORD
+      {"", 0, ""},                                                        // the default value
+      {"Big", static_cast<int>(0xFFFF0001u), "\xFF"},
+  };
+  for (const TRegValue& v : written) reg.WriteValue(v.Name, v.Type, v.Data);
+  EXPECT_EQ(reg.ReadValues(), written);
+  // Written again, a value keeps its place.
+  reg.WriteValue("zeta", 3, "new");
+  auto values = reg.ReadValues();
+  ASSERT_EQ(values.size(), 4u);
+  EXPECT_EQ(values[0], (TRegValue{"Zeta", 3, "new"}));
+  EXPECT_EQ(reg.GetDataType("Alpha"), rdUnknown);
+  EXPECT_EQ(reg.ReadBinaryData("Alpha"), written[1].Data);
+
+  const auto stored = RawStore(storePath).Values();
+  ASSERT_EQ(stored.size(), 4u);
+  EXPECT_EQ(stored[1].name, "Alpha");
+  EXPECT_EQ(stored[1].type, 11);
+  EXPECT_EQ(stored[1].sqlType, "blob");
+
+  // Another key's values, or none at all, are not listed.
+  reg.CloseKey();
+  EXPECT_TRUE(reg.ReadValues().empty());
+  EXPECT_TRUE(TRegistry(home.Path() + "/none.db").ReadValues().empty());
+}
+
+// Several writes as one: all of them or none, and another program sees nothing until the end.
+TEST_F(RegistryTest, ATransactionKeepsAllItsWritesOrNone) {
+  {
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(kSettingsKey, true));
+    reg.WriteInteger("WinLeft", 1);
+    reg.WriteString("Font", "Verdana");
+  }
+  const auto before = RawStore(storePath).Values();
+  TRegistry reg;
+  TRegistry other(storePath, 20);
+  EXPECT_THROW(reg.InTransaction([&] {
+    ASSERT_TRUE(reg.DeleteKey(kSettingsKey));
+    ASSERT_TRUE(reg.OpenKey(kSettingsKey, true));
+    reg.WriteInteger("WinLeft", 2);
+    // Reads inside see the transaction's own writes; another program still sees the old ones.
+    EXPECT_EQ(reg.ReadValues(),
+              (std::vector<TRegValue>{{"WinLeft", 4, std::string("\2\0\0\0", 4)}}));
+    ASSERT_TRUE(other.OpenKey(kSettingsKey, false));
+    EXPECT_EQ(other.ReadString("Font"), "Verdana");
+    throw std::runtime_error("stop");
+  }),
+               std::runtime_error);
+  EXPECT_EQ(RawStore(storePath).Values().size(), before.size());
+  EXPECT_EQ(RawStore(storePath).Values()[1].data, before[1].data);
+
+  reg.CloseKey();
+  reg.InTransaction([&] {
+    ASSERT_TRUE(reg.DeleteKey(kSettingsKey));
+    ASSERT_TRUE(reg.OpenKey(kSettingsKey, true));
+    reg.WriteInteger("WinLeft", 3);
+    reg.InTransaction([&] { reg.WriteValue("Alarms", 3, "x"); });  // joins the outer one
+    EXPECT_TRUE(reg.DeleteValue("Alarms"));
+    reg.WriteValue("Alarms", 3, std::string("\x02\x00", 2));
+  });
+  ASSERT_TRUE(other.OpenKey(kSettingsKey, false));
+  EXPECT_FALSE(other.ValueExists("Font"));
+  EXPECT_EQ(other.ReadInteger("WinLeft"), 3);
+  EXPECT_EQ(other.ReadBinaryData("Alarms"), std::string("\x02\x00", 2));
+  // Each write on its own is a transaction again afterwards.
+  reg.WriteInteger("WinTop", 4);
+  EXPECT_EQ(other.ReadInteger("WinTop"), 4);
+}
+
+TEST_F(RegistryTest, ATransactionTheStoreRefusesChangesNothing) {
+  {
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(kSettingsKey, true));
+    reg.WriteInteger("WinLeft", 1);
+  }
+  TRegistry reg(storePath, 20);
+  ASSERT_TRUE(reg.OpenKey(kSettingsKey, false));
+  {
+    // Held by another writer: the transaction does not begin, and its body never runs.
+    RawStore holder(storePath);
+    holder.Exec("BEGIN IMMEDIATE");
+    bool ran = false;
+    const std::string message = RaisedMessage([&] { reg.InTransaction([&] { ran = true; }); });
+    EXPECT_EQ(message.rfind("The settings store " + storePath + " refused the change (", 0), 0u)
+        << message;
+    EXPECT_FALSE(ran);
+    holder.Exec("COMMIT");
+  }
+  {
+    // A reader holds on: the writes are done but cannot be committed, so none is kept.
+    RawStore reader(storePath);
+    reader.Exec("BEGIN; SELECT count(*) FROM reg_values;");
+    EXPECT_THROW(reg.InTransaction([&] {
+      reg.WriteInteger("WinLeft", 2);
+      reg.WriteInteger("WinTop", 2);
+    }),
+                 ERegistryException);
+    reader.Exec("COMMIT");
+  }
+  // A write inside that failed spoils the whole, even when the body goes on.
+  EXPECT_THROW(reg.InTransaction([&] {
+    reg.WriteInteger("WinLeft", 3);
+    reg.SetRootKey(static_cast<HKEY>(0x80000002u));
+    EXPECT_FALSE(reg.OpenKey("\\Software", true));
+    reg.SetRootKey(HKEY_CURRENT_USER);
+  }),
+               ERegistryException);
+  ASSERT_TRUE(reg.OpenKey(kSettingsKey, false));
+  EXPECT_EQ(reg.ReadInteger("WinLeft"), 1);
+  EXPECT_FALSE(reg.ValueExists("WinTop"));
 }
 
 }  // namespace

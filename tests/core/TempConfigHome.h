@@ -36,11 +36,13 @@ class ScopedEnv {
   std::optional<std::string> FOld;
 };
 
-/// A fresh, empty XDG_CONFIG_HOME for one test, removed with everything in it afterwards.
-class TempConfigHome {
+/// A fresh, empty folder named by an environment variable for one test, removed with
+/// everything in it afterwards.
+class TempEnvFolder {
  public:
-  TempConfigHome() : FPath(MakeFolder()), FEnv("XDG_CONFIG_HOME", FPath) {}
-  ~TempConfigHome() {
+  TempEnvFolder(const char* variable, const char* prefix)
+      : FPath(MakeFolder(prefix)), FEnv(variable, FPath) {}
+  ~TempEnvFolder() {
     std::error_code ignored;
     // A test may have taken permissions away; give them back so the tree can go.
     for (auto it = std::filesystem::recursive_directory_iterator(FPath, ignored);
@@ -48,19 +50,26 @@ class TempConfigHome {
       if (it->is_directory(ignored) && !it->is_symlink(ignored)) chmod(it->path().c_str(), 0700);
     std::filesystem::remove_all(FPath, ignored);
   }
-  TempConfigHome(const TempConfigHome&) = delete;
-  TempConfigHome& operator=(const TempConfigHome&) = delete;
+  TempEnvFolder(const TempEnvFolder&) = delete;
+  TempEnvFolder& operator=(const TempEnvFolder&) = delete;
 
   const std::string& Path() const { return FPath; }
 
  private:
-  static std::string MakeFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vd-config-XXXXXX").string();
+  static std::string MakeFolder(const char* prefix) {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
     return pattern;
   }
   std::string FPath;
   ScopedEnv FEnv;
+};
+
+/// A fresh, empty XDG_CONFIG_HOME for one test.
+class TempConfigHome : public TempEnvFolder {
+ public:
+  TempConfigHome() : TempEnvFolder("XDG_CONFIG_HOME", "vd-config") {}
 };
 
 inline std::string ReadFileBytes(const std::string& path) {

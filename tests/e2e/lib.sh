@@ -6,6 +6,9 @@ EXE="$(realpath "$1")"
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 WORK="$(mktemp -d /tmp/vd-e2e-XXXXXX)"
 export XDG_CONFIG_HOME="$WORK/config"
+# The single-instance lock and hand-over socket live here, apart from the real session's.
+export XDG_RUNTIME_DIR="$WORK/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 export VELVETDIAL_AUDIO_SINK="fakesink sync=true"
 STORE="$XDG_CONFIG_HOME/VelvetDial/registry.db"
 PIDS=()
@@ -30,8 +33,9 @@ wait_until() {
 }
 
 # An X server of this test's own: Xvfb picks a free display and names it (-displayfd).
+# The screen is 1024x768 unless a size is given ("1280x800").
 start_x() {
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$WORK/display" \
+  Xvfb -displayfd 3 -screen 0 "${1:-1024x768}x24" -nolisten tcp -noreset 3>"$WORK/display" \
     >"$WORK/xvfb.log" 2>&1 &
   XVFB_PID=$!
   PIDS+=("$XVFB_PID")
@@ -90,6 +94,26 @@ store_sz() {
 store_binary_hex() {
   sqlite3 "$STORE" "INSERT OR REPLACE INTO reg_values VALUES ('Software\VelvetDial1.1', '$1', 3, X'$2');"
 }
+# Alarm records for store_binary_hex Alarms "0201$(record ...)" (a count of one, then the record).
+ext_hex() {  # "YYYY-mm-dd HH:MM" [days added] as the 80-bit extended bytes of its day count
+  python3 - "$1" "${2:-0}" <<'PY'
+import datetime, struct, sys
+t = datetime.datetime.strptime(sys.argv[1], "%Y-%m-%d %H:%M")
+# The day count as a double, then the days added to it in double arithmetic, as the program does.
+d = (t - datetime.datetime(1899, 12, 30)).total_seconds() / 86400 + float(sys.argv[2])
+bits = struct.unpack('<Q', struct.pack('<d', d))[0]
+e = (bits >> 52) & 0x7FF
+sig = (1 << 63) | ((bits & ((1 << 52) - 1)) << 11)
+print(struct.pack('<QH', sig, ((bits >> 63) << 15) | (e - 1023 + 16383)).hex().upper())
+PY
+}
+
+record() {  # name, text, when, kind, armed byte[, days added]: a record of ASCII fields, no sound
+  local hex
+  hex() { printf '06%02X' "${#1}"; printf '%s' "$1" | od -An -tx1 | tr -d ' \n' | tr a-f A-F; }
+  printf '%s0600%s05%s02%02X%s0600' "$(hex "$1")" "$(hex "$2")" "$(ext_hex "$3" "${6:-0}")" "$4" "$5"
+}
+
 # The stored data of a value as upper-case hex.
 stored_hex() {
   sqlite3 "$STORE" "SELECT hex(data) FROM reg_values WHERE key='Software\VelvetDial1.1' AND name='$1';"
@@ -100,6 +124,13 @@ stored_int() {
 import struct, sys
 print(struct.unpack('<i', bytes.fromhex(sys.argv[1]))[0])
 PY
+}
+
+
+# Upper-case hex as a registry file's bytes: lower case, comma-separated, 25 to a line with
+# a backslash at the end of each line that goes on and two blanks before the next.
+reg_hex() {
+  printf '%s' "$1" | tr A-F a-f | sed 's/../&,/g; s/,$//' | fold -w 75 | sed '$!s/$/\\/; 2,$s/^/  /'
 }
 
 # The window's whole-window opacity property is about value/255 of the full scale.
@@ -118,6 +149,19 @@ start_clock() {
 }
 
 clock_window() { xdotool search --onlyvisible --name '^VelvetDial$' 2>/dev/null | head -n1; }
+clock_visible() { xdotool search --onlyvisible --name '^VelvetDial$' | grep -q .; }
+
+# The clock's icon window, docked inside trayer's panel (empty when there is none).
+tray_icon() {
+  xwininfo -root -tree | awk '/\("panel" "trayer"\)/ {p = 1; next}
+    p && /\("velvetdial" / && / 22x22|x2[0-9]\+/ {print $1; exit}'
+}
+icon_docked() { [ -n "$(tray_icon)" ]; }
+
+# Waits up to $2 tenths of a second for the store to hold the value $1 (a save writes it).
+wait_for_stored() {
+  wait_until "$2" sh -c "[ -n \"\$(sqlite3 '$STORE' \"SELECT 1 FROM reg_values WHERE name = '$1'\")\" ]"
+}
 
 wait_for_clock_window() {
   wait_until 100 sh -c "xdotool search --onlyvisible --name '^VelvetDial\$' | grep -q ." ||
@@ -164,22 +208,36 @@ start_window_manager() {
     fail "no window manager"
 }
 
-# Alarm records, as the "Alarms" value stores them.
-ext_hex() {  # "YYYY-mm-dd HH:MM" [days added] as the 80-bit extended bytes of its day count
-  python3 - "$1" "${2:-0}" <<'PY'
-import datetime, struct, sys
-t = datetime.datetime.strptime(sys.argv[1], "%Y-%m-%d %H:%M")
-# The day count as a double, then the days added to it in double arithmetic, as the program does.
-d = (t - datetime.datetime(1899, 12, 30)).total_seconds() / 86400 + float(sys.argv[2])
-bits = struct.unpack('<Q', struct.pack('<d', d))[0]
-e = (bits >> 52) & 0x7FF
-sig = (1 << 63) | ((bits & ((1 << 52) - 1)) << 11)
-print(struct.pack('<QH', sig, ((bits >> 63) << 15) | (e - 1023 + 16383)).hex().upper())
-PY
-}
 
-record() {  # name, text, when, kind, armed byte[, days added]: a record of ASCII fields, no sound
-  local hex
-  hex() { printf '06%02X' "${#1}"; printf '%s' "$1" | od -An -tx1 | tr -d ' \n' | tr a-f A-F; }
-  printf '%s0600%s05%s02%02X%s0600' "$(hex "$1")" "$(hex "$2")" "$(ext_hex "$3" "${6:-0}")" "$4" "$5"
+# A shape of a window as "x y width height" lines, one per rectangle, after a first line
+# "shaped" or "unshaped" (X SHAPE extension, on $DISPLAY): the bounding shape (what is drawn),
+# or with "input" as second argument the input shape (what takes the mouse).
+shape_rectangles() {
+  python3 - "$1" "${2:-bounding}" <<'PY'
+import ctypes, sys
+x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
+xext = ctypes.cdll.LoadLibrary("libXext.so.6")
+x11.XOpenDisplay.restype = ctypes.c_void_p
+x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+display = x11.XOpenDisplay(None)
+if not display:
+    sys.exit("no X display")
+window = ctypes.c_ulong(int(sys.argv[1], 0))
+
+class Rectangle(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_short), ("y", ctypes.c_short),
+                ("width", ctypes.c_ushort), ("height", ctypes.c_ushort)]
+
+kind = 2 if sys.argv[2] == "input" else 0  # ShapeInput, ShapeBounding
+xext.XShapeGetRectangles.restype = ctypes.POINTER(Rectangle)
+xext.XShapeGetRectangles.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
+                                     ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int)]
+count, ordering = ctypes.c_int(), ctypes.c_int()
+rectangles = xext.XShapeGetRectangles(display, window, kind, ctypes.byref(count), ctypes.byref(ordering))
+# An unshaped window's shape is its one rectangle.
+print("shaped" if count.value > 1 else "unshaped")
+for i in range(count.value):
+    r = rectangles[i]
+    print(r.x, r.y, r.width, r.height)
+PY
 }

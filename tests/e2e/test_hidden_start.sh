@@ -4,12 +4,6 @@
 # area comes back, then goes into it again.
 source "$(dirname "$0")/lib.sh"
 
-# The icon's window, docked inside trayer's panel (empty when there is none).
-tray_icon() {
-  xwininfo -root -tree | awk '/\("panel" "trayer"\)/ {p = 1; next}
-    p && /\("velvetdial" / && / 22x22|x2[0-9]\+/ {print $1; exit}'
-}
-clock_visible() { xdotool search --onlyvisible --name '^VelvetDial$' | grep -q .; }
 reminder_visible() { xdotool search --onlyvisible --name '^Velvetdial Alarm / Reminder$' | grep -q .; }
 
 export TZ=UTC FAKETIME_DONT_FAKE_MONOTONIC=1
@@ -23,7 +17,7 @@ store_binary_hex Alarms "0201$(record Tea Kettle '2024-03-05 14:07' 6 09)"
 # second, and the two-minute save comes every six seconds.
 start_clock env LD_PRELOAD="$libfaketime" FAKETIME='@2024-03-05 14:06:40 x20'
 
-wait_until 100 sh -c "$(declare -f tray_icon); [ -n \"\$(tray_icon)\" ]" ||
+wait_until 100 sh -c "$(declare -f tray_icon icon_docked); icon_docked" ||
   { cat "$WORK/clock.log" >&2; fail "no icon in the notification area"; }
 wait_until 100 reminder_visible || { cat "$WORK/clock.log" >&2; fail "the alarm did not ring"; }
 clock_visible && fail "the clock showed itself for the alarm"
@@ -31,8 +25,7 @@ pass "started hidden, the alarm rang while the clock stayed in the notification 
 
 # The automatic save: a value taken away behind the clock's back comes back with it.
 sqlite3 "$STORE" "DELETE FROM reg_values WHERE name = 'ShadowDepth'"
-wait_until 150 sh -c "[ -n \"\$(sqlite3 '$STORE' \"SELECT 1 FROM reg_values WHERE name = 'ShadowDepth'\")\" ]" ||
-  fail "no automatic save while hidden"
+wait_for_stored ShadowDepth 150 || fail "no automatic save while hidden"
 [ "$(stored_int Hidden)" = 1 ] || fail "the save did not keep the clock hidden"
 pass "the automatic save runs while the clock is hidden"
 
@@ -41,13 +34,12 @@ kill "$TRAYER_PID"
 wait_until 100 clock_visible || fail "the clock stayed out of reach after the notification area went"
 pass "the notification area went away: the clock shows itself"
 sqlite3 "$STORE" "DELETE FROM reg_values WHERE name = 'Hidden'"
-wait_until 150 sh -c "[ -n \"\$(sqlite3 '$STORE' \"SELECT 1 FROM reg_values WHERE name = 'Hidden'\")\" ]" ||
-  fail "no automatic save after the notification area went"
+wait_for_stored Hidden 150 || fail "no automatic save after the notification area went"
 [ "$(stored_int Hidden)" = 1 ] || fail "meanwhile the clock is no longer stored as hidden"
 pass "meanwhile it is still stored as hidden"
 
 start_tray
-wait_until 100 sh -c "$(declare -f tray_icon); [ -n \"\$(tray_icon)\" ]" || fail "no icon in the new notification area"
+wait_until 100 sh -c "$(declare -f tray_icon icon_docked); icon_docked" || fail "no icon in the new notification area"
 wait_until 50 sh -c "$(declare -f clock_visible); ! clock_visible" || fail "the clock stayed shown"
 pass "a new notification area takes the clock back"
 stop_clock TERM

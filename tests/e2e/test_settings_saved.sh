@@ -38,8 +38,10 @@ pass "SIGTERM saved all fourteen values unchanged, and the alarms"
 # SIGHUP and SIGINT take the same path; a moved window is saved where it stands.
 start_clock
 win=$(wait_for_clock_window)
+sleep 1  # after the first ticks have fitted the window to its text
 xdotool windowmove "$win" 40 60
-wait_until 30 sh -c "xdotool getwindowgeometry --shell $win | grep -q '^X=40$'"
+wait_until 30 sh -c "xdotool getwindowgeometry --shell $win | grep -q '^X=40$'" ||
+  fail "the window did not move"
 stop_clock HUP
 [ "$(stored_int WinLeft)" = 40 ] && [ "$(stored_int WinTop)" = 60 ] ||
   fail "moved position not saved: $(stored_int WinLeft),$(stored_int WinTop)"

@@ -4,12 +4,6 @@
 # back. Without a notification area, "Hide" keeps the clock on the screen.
 source "$(dirname "$0")/lib.sh"
 
-# The icon's window, docked inside trayer's panel (empty when there is none).
-tray_icon() {
-  xwininfo -root -tree | awk '/\("panel" "trayer"\)/ {p = 1; next}
-    p && /\("velvetdial" / && / 22x22|x2[0-9]\+/ {print $1; exit}'
-}
-clock_visible() { xdotool search --onlyvisible --name '^VelvetDial$' | grep -q .; }
 # Opens the clock's menu with a right click on the time and picks "Hide" (the second item).
 menu_hide() {
   local w; w=$(clock_window)
@@ -25,7 +19,7 @@ prepare_settings
 store_dword Hidden 1
 start_clock
 
-wait_until 100 sh -c "$(declare -f tray_icon); [ -n \"\$(tray_icon)\" ]" ||
+wait_until 100 sh -c "$(declare -f tray_icon icon_docked); icon_docked" ||
   { cat "$WORK/clock.log" >&2; fail "no icon in the notification area"; }
 clock_visible && fail "the clock is shown although it starts hidden"
 pass "hidden start: the icon is docked and no clock is shown"
@@ -33,12 +27,12 @@ pass "hidden start: the icon is docked and no clock is shown"
 icon=$(tray_icon)
 xdotool mousemove --window "$icon" 11 11 click --repeat 2 --delay 120 1
 wait_until 50 clock_visible || fail "double click on the icon did not show the clock"
-wait_until 50 sh -c "$(declare -f tray_icon); [ -z \"\$(tray_icon)\" ]" || fail "the icon stayed"
+wait_until 50 sh -c "$(declare -f tray_icon icon_docked); ! icon_docked" || fail "the icon stayed"
 pass "double click on the icon shows the clock and removes the icon"
 
 menu_hide
 wait_until 50 sh -c "$(declare -f clock_visible); ! clock_visible" || fail "Hide left the clock shown"
-wait_until 50 sh -c "$(declare -f tray_icon); [ -n \"\$(tray_icon)\" ]" || fail "Hide put no icon up"
+wait_until 50 sh -c "$(declare -f tray_icon icon_docked); icon_docked" || fail "Hide put no icon up"
 pass "Hide from the menu puts the clock back into the notification area"
 
 stop_clock TERM
@@ -63,7 +57,7 @@ store_dword Hidden 1
 start_clock
 wait_for_clock_window >/dev/null
 start_tray
-wait_until 100 sh -c "$(declare -f tray_icon); [ -n \"\$(tray_icon)\" ]" || fail "no icon once trayer ran"
+wait_until 100 sh -c "$(declare -f tray_icon icon_docked); icon_docked" || fail "no icon once trayer ran"
 wait_until 50 sh -c "$(declare -f clock_visible); ! clock_visible" || fail "the clock stayed shown"
 pass "a hidden start goes to a notification area that appears later"
 stop_clock TERM

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <QColor>
 #include <QImage>
+#include <QString>
 
 #include "clock/ClockIcon.h"
 
@@ -11,13 +12,16 @@ namespace {
 
 class ClockIconTest : public ::testing::TestWithParam<int> {};
 
+QImage TrayPicture(int size) {
+  return ClockIcon().pixmap(size, size).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
 // The tray shows its own background around the round face; the face itself is opaque,
 // with a navy rim and hands that stand out from the dial.
 TEST_P(ClockIconTest, IsARoundNavyFaceWithHands) {
   const int size = GetParam();
-  const QIcon icon = ClockIcon();
-  ASSERT_TRUE(icon.availableSizes().contains(QSize(size, size)));
-  const QImage image = icon.pixmap(size, size).toImage().convertToFormat(QImage::Format_ARGB32);
+  ASSERT_TRUE(ClockIcon().availableSizes().contains(QSize(size, size)));
+  const QImage image = TrayPicture(size);
   ASSERT_EQ(image.size(), QSize(size, size));
 
   for (QPoint corner :
@@ -46,6 +50,16 @@ TEST_P(ClockIconTest, IsARoundNavyFaceWithHands) {
     }
   EXPECT_TRUE(inside.count(QColor(255, 255, 255).rgba()));
   EXPECT_TRUE(inside.count(QColor(0, 0, 0).rgba()));
+}
+
+// One look: the icons installed for the menu were drawn from the same picture as the tray's,
+// pixel for pixel.
+TEST_P(ClockIconTest, IsTheInstalledIconPixelForPixel) {
+  const int size = GetParam();
+  const QString file = QStringLiteral(VD_ICON_DIR "/%1x%1/apps/" VD_APP_ID ".png").arg(size);
+  const QImage installed(file);
+  ASSERT_FALSE(installed.isNull()) << file.toStdString();
+  EXPECT_EQ(installed.convertToFormat(QImage::Format_ARGB32), TrayPicture(size));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ClockIconTest, ::testing::Values(16, 22, 24, 32));

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QScreen>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -193,12 +194,7 @@ TEST_P(LoadSettingsTest, AppliesValuesUpToTheFirstFailure) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, LoadSettingsTest, ::testing::ValuesIn(kLoadCases),
-                         [](const auto& info) {
-                           std::string name = info.param.name;
-                           for (char& ch : name)
-                             if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           return name;
-                         });
+                         [](const auto& info) { return CaseName(info.param.name); });
 
 class SettingsTest : public LoadSettingsTest {};
 
@@ -343,6 +339,7 @@ TEST_F(SettingsTest, ALockedStoreAtStartIsNoFirstRunAndIsNotWrittenOver) {
     WriteFullSettings(store);
     store.OpenKey(SettingsKey, false);
     store.WriteInteger("WinLeft", 100);
+    store.WriteInteger("WinTop", 5000);  // below every screen
     store.WriteInteger("FontSize", 20);
     Talarms alarms;
     for (const char* name : {"one", "two", "three"}) NewAlarm(&alarms)->FAlarmName = name;
@@ -378,6 +375,8 @@ TEST_F(SettingsTest, ALockedStoreAtStartIsNoFirstRunAndIsNotWrittenOver) {
   Form1->SaveSettings();
   EXPECT_EQ(messages.Boxes.size(), 2u);
   EXPECT_EQ(Form1->pos().x(), 100);
+  const QRect screen = Form1->screen()->availableGeometry();
+  EXPECT_EQ(Form1->geometry().bottom(), screen.bottom()) << "the place read late, brought in";
   EXPECT_EQ(Form1->Label1->Font().Size, 20);
   std::vector<std::string> names;
   for (int i = 0; i < fmAlarms->FAlarms->Count(); ++i)
@@ -386,6 +385,7 @@ TEST_F(SettingsTest, ALockedStoreAtStartIsNoFirstRunAndIsNotWrittenOver) {
   TRegistry probe;
   ASSERT_TRUE(probe.OpenKey(SettingsKey, false));
   EXPECT_EQ(probe.ReadInteger("WinLeft"), 100);
+  EXPECT_EQ(probe.ReadInteger("WinTop"), Form1->y());
   EXPECT_EQ(probe.ReadInteger("FontSize"), 20);
   Talarms stored;
   ReadAlarmsFrom(

@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "../core/TempConfigHome.h"
+#include "platform/SingleInstance.h"
+#include "platform/TRegistry.h"
+#include "settings/SettingsStore.h"
 
 namespace vd {
 namespace {
@@ -47,6 +52,126 @@ TEST(CommandLine, AnythingUnknownPrintsTheUsageToStderrWithStatusTwo) {
     EXPECT_TRUE(result->Out.empty());
     EXPECT_NE(result->Err.find("--help"), std::string::npos) << result->Err;
   }
+}
+
+// The usage mistakes of the two file options end with status 2, as any other.
+TEST(CommandLine, RegistryFileOptionsNeedOneFileEach) {
+  test::TempConfigHome home;
+  for (const QStringList& arguments :
+       {QStringList{"--import-reg"}, QStringList{"--export-reg"},
+        QStringList{"--import-reg", "a.reg", "--export-reg", "b.reg"}}) {
+    SCOPED_TRACE(arguments.join(' ').toStdString());
+    const auto result = Parse(arguments);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->Status, 2);
+    EXPECT_NE(result->Err.find("--help"), std::string::npos) << result->Err;
+  }
+}
+
+class RegistryFileOptions : public ::testing::Test {
+ protected:
+  test::TempConfigHome home;
+  test::TempEnvFolder runtime{"XDG_RUNTIME_DIR", "vd-runtime"};
+  std::string file = runtime.Path() + "/settings.reg";
+  std::string store = TRegistry::DefaultStorePath();
+
+  static std::string Utf16(const std::string& ascii) {
+    std::string out = "\xFF\xFE";
+    for (char c : ascii) out += {c, '\0'};
+    return out;
+  }
+  // The settings key as the registry editor exports it, and another key after it.
+  const std::string kOurs =
+      "Windows Registry Editor Version 5.00\r\n\r\n"
+      "[HKEY_CURRENT_USER\\Software\\VelvetDial1.1]\r\n"
+      "\"TimeFormat\"=\"hh:mm\"\r\n"
+      "\"WinLeft\"=dword:00000064\r\n"
+      "\r\n";
+  const std::string kSettings = Utf16(kOurs + "[HKEY_CURRENT_USER\\Software\\Other]\r\n");
+};
+
+TEST_F(RegistryFileOptions, ImportThenExportAndBack) {
+  test::WriteFileBytes(file, kSettings);
+  const auto imported = Parse({"--import-reg", QString::fromStdString(file)});
+  ASSERT_TRUE(imported);
+  EXPECT_EQ(imported->Status, 0) << imported->Err;
+  EXPECT_EQ(imported->Out, "Imported " + file + " into " + store +
+                               ": 2 values written, 0 deleted; 1 other key skipped.\n");
+  EXPECT_EQ(imported->Err, "");
+  {
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(SettingsKey, false));
+    EXPECT_EQ(reg.ReadInteger("WinLeft"), 100);
+  }
+
+  const std::string exported = runtime.Path() + "/out.reg";
+  const auto result = Parse({"--export-reg", QString::fromStdString(exported)});
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->Status, 0) << result->Err;
+  EXPECT_EQ(result->Out,
+            "Exported the settings and alarms of " + store + " to " + exported + ".\n");
+  // The other key stays behind; the settings key comes out as it went in.
+  EXPECT_EQ(test::ReadFileBytes(exported), Utf16(kOurs));
+}
+
+// A clock of the same store would save over the import: it is refused until the clock ends.
+TEST_F(RegistryFileOptions, ImportWaitsForTheRunningClock) {
+  test::WriteFileBytes(file, kSettings);
+  {
+    TSingleInstance clock(store);
+    ASSERT_EQ(clock.TakeLock(), TSingleInstance::TLock::Taken);
+    const auto refused = Parse({"--import-reg", QString::fromStdString(file)});
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->Status, 1);
+    EXPECT_EQ(refused->Out, "");
+    EXPECT_EQ(refused->Err,
+              "VelvetDial: the clock is running and would save over the import; close it "
+              "(\"Exit\" in its menu) and import again. Nothing was imported.\n");
+    EXPECT_FALSE(std::filesystem::exists(store));
+  }
+  EXPECT_EQ(Parse({"--import-reg", QString::fromStdString(file)})->Status, 0);
+
+  // Without a runtime folder nobody can tell: the import goes ahead and says so.
+  test::ScopedEnv noRuntime("XDG_RUNTIME_DIR", runtime.Path() + "/missing");
+  const auto unsure = Parse({"--import-reg", QString::fromStdString(file)});
+  EXPECT_EQ(unsure->Status, 0);
+  EXPECT_NE(unsure->Err.find("if it is, close it and import again"), std::string::npos)
+      << unsure->Err;
+}
+
+TEST_F(RegistryFileOptions, ABadFileOrPlaceSaysWhyAndChangesNothing) {
+  struct Case {
+    QStringList arguments;
+    std::string err;
+  };
+  test::WriteFileBytes(file, Utf16(kOurs.substr(0, kOurs.find("064"))));  // cut in a value
+  const Case cases[] = {
+      {{"--import-reg", QString::fromStdString(file)},
+       "VelvetDial: " + file +
+           ", line 5: the dword of \"WinLeft\" must be eight hex digits. Nothing was "
+           "imported.\n"},
+      {{"--import-reg", QString::fromStdString(runtime.Path() + "/none.reg")},
+       "VelvetDial: cannot read " + runtime.Path() + "/none.reg (No such file or directory)\n"},
+      {{"--export-reg", QString::fromStdString(file)},
+       "VelvetDial: the store " + store + " holds no settings yet. Nothing was exported.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.join(' ').toStdString());
+    const auto result = Parse(c.arguments);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->Status, 1);
+    EXPECT_EQ(result->Err, c.err);
+    EXPECT_FALSE(std::filesystem::exists(store));
+  }
+
+  // A place that cannot be written leaves no file, and an older file there as it was.
+  test::WriteFileBytes(file, kSettings);
+  ASSERT_EQ(Parse({"--import-reg", QString::fromStdString(file)})->Status, 0);
+  const auto nowhere =
+      Parse({"--export-reg", QString::fromStdString(runtime.Path() + "/no/x.reg")});
+  EXPECT_EQ(nowhere->Status, 1);
+  EXPECT_NE(nowhere->Err.find("cannot write"), std::string::npos) << nowhere->Err;
+  EXPECT_FALSE(std::filesystem::exists(runtime.Path() + "/no"));
 }
 
 }  // namespace

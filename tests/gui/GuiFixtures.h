@@ -3,6 +3,7 @@
 // Seams shared by the gui tests: a temporary per-user config folder, a fixed clock,
 // answered message boxes and modal dialogs, and a notification area that records requests.
 
+#include <cctype>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -113,6 +114,14 @@ inline void WriteDesignedSettings() {
   store.WriteInteger("ShadowColor", 0xC0C0C0);
   store.WriteBool("Hidden", false);
   store.WriteInteger("ShadowDepth", 2);
+}
+
+/// A table case's name as a test name: letters and digits kept, anything else '_'.
+inline std::string CaseName(const char* name) {
+  std::string text = name;
+  for (char& ch : text)
+    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  return text;
 }
 
 /// Runs deferred deletions and queued calls.

@@ -357,6 +357,28 @@ TEST_F(ClockTest, HideToTheTrayAndBack) {
   EXPECT_EQ(f.Hide1->text(), "&Hide");
 }
 
+// Another start of the program asks for the clock: hidden in the notification area, it comes
+// out as from a double click on the icon; with the terms pending it stays unshown.
+TEST_F(ClockTest, AnotherStartBringsTheClockToTheFront) {
+  TForm1& f = MakeForm();
+  f.show();
+  f.Hide1Click();
+  ASSERT_TRUE(f.ti->Active());
+  f.BringToFront();
+  EXPECT_TRUE(f.isVisible());
+  EXPECT_FALSE(f.ti->Active());
+  EXPECT_EQ(f.Hide1->text(), "&Hide");
+  f.BringToFront();
+  EXPECT_TRUE(f.isVisible());
+
+  f.Hide1Click();
+  TermsNotAccepted = true;
+  f.BringToFront();
+  EXPECT_FALSE(f.isVisible());
+  EXPECT_TRUE(f.ti->Active());
+  TermsNotAccepted = false;
+}
+
 // The notification area goes away while the clock is hidden in it: the clock shows itself,
 // is still saved as hidden, and goes back into the next area that comes.
 TEST_F(ClockTest, AHiddenClockWhoseNotificationAreaGoesAwayShowsItselfUntilOneComes) {

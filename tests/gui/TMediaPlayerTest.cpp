@@ -1,6 +1,7 @@
 #include "platform/TMediaPlayer.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -70,10 +71,14 @@ TEST_F(TMediaPlayerTest, NotifiedPlayReportsOnceWhenTheFileEnds) {
 
 // The end of a play is found on GStreamer's threads and reported on the gui thread. However
 // the two interleave, every notified play of a short file reports its end: a lost report
-// leaves a sound-only reminder open, and its alarm stuck, for good.
+// leaves a sound-only reminder open, and its alarm stuck, for good. And each play gives back
+// what it took: a sound-only alarm every half hour plays for months.
 TEST_F(TMediaPlayerTest, EveryOneOfManyShortNotifiedPlaysReports) {
   const std::string file = Tone("blip.wav", 0.05);
   constexpr int kPlays = 120;
+  // The heap in use once the first plays have filled what GStreamer keeps for good.
+  constexpr int kWarmUp = 20;
+  long long heapAfterWarmUp = 0;
   int lost = 0;
   // Waits as the program does: in the event loop, asleep until something is posted, and
   // awake the moment it is.
@@ -82,6 +87,7 @@ TEST_F(TMediaPlayerTest, EveryOneOfManyShortNotifiedPlaysReports) {
   deadline.setSingleShot(true);
   QObject::connect(&deadline, &QTimer::timeout, [&] { late = true; });
   for (int i = 0; i < kPlays; ++i) {
+    if (i == kWarmUp) heapAfterWarmUp = static_cast<long long>(mallinfo2().uordblks);
     const std::size_t before = reports.size();
     player.FileName = file;
     player.Open();
@@ -96,6 +102,9 @@ TEST_F(TMediaPlayerTest, EveryOneOfManyShortNotifiedPlaysReports) {
   }
   EXPECT_EQ(lost, 0) << lost << " of " << kPlays << " plays never reported their end";
   for (TMPNotifyValues value : reports) EXPECT_EQ(value, TMPNotifyValues::nvSuccessful);
+  // A whole pipeline's worth per play would be over 100 kB each.
+  const long long grown = static_cast<long long>(mallinfo2().uordblks) - heapAfterWarmUp;
+  EXPECT_LT(grown, 1024 * 1024) << (kPlays - kWarmUp) << " plays kept " << grown << " bytes";
 }
 
 TEST_F(TMediaPlayerTest, PlayWithoutNotifyEndsSilently) {

@@ -2,6 +2,7 @@
 // opener at its hook), its anchors, and the first-run terms with the modal run answered.
 #include <QApplication>
 #include <QDesktopServices>
+#include <QFile>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -172,6 +173,18 @@ TEST_F(AboutTest, LinksOpenTheHomePageAndAMailToTheMaker) {
             (std::vector<std::string>{TfmAbout::HomePage,
                                       std::string("mailto:") + TfmAbout::MailAddress}));
   EXPECT_TRUE(std::string(TfmAbout::HomePage).starts_with("https://"));
+}
+
+// The terms ask for their notice in the documentation of every copy: the copyright file that
+// the package carries holds the window's text, word for word.
+TEST_F(AboutTest, TermsAreTheOnesThePackageCarries) {
+  TfmAbout about;
+  QFile file(QStringLiteral(VD_TEST_DATA_DIR "/../../desktop/copyright"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
+  const QString carried = QString::fromUtf8(file.readAll()).simplified();
+  const QString terms = about.Memo1->toPlainText().simplified();
+  ASSERT_GT(terms.size(), 500);
+  EXPECT_TRUE(carried.contains(terms)) << terms.toStdString();
 }
 
 TEST(ShellOpen, HandsTheAddressToTheDesktopAsOneUrl) {

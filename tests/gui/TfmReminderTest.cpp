@@ -1,5 +1,6 @@
 #include "alarms/TfmReminder.h"
 
+#include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
@@ -408,16 +409,36 @@ TEST_F(TfmReminderTest, AnOverdueDailyAlarmFiresOncePerMissedDay) {
   EXPECT_NEAR(alarm->FWhen, At(8, 0) + 1, kSame);
 }
 
+// A time no step can move (minus infinity), or one that compares with nothing (not a number,
+// which would otherwise never be due and stay enabled for ever): due once, then disarmed.
 TEST_F(TfmReminderTest, AnAlarmWithADamagedTimeRingsOnceAndIsDisarmed) {
-  Talarm* alarm = Add("Broken", "", RepeatKind::Daily, -std::numeric_limits<double>::infinity());
-  CheckAlarms(&alarms);
-  ASSERT_TRUE(WindowOf(alarm));
-  Click(WindowOf(alarm), "bClose");
-  EXPECT_FALSE(alarm->FArmed) << "a day later than minus infinity is still due";
-  EXPECT_EQ(alarm->FWhen, -std::numeric_limits<double>::infinity());
-  CheckAlarms(&alarms);
-  EXPECT_FALSE(alarm->FFiring) << "not fired again";
-  EXPECT_EQ(beeps, 1);
+  struct Case {
+    const char* name;
+    TDateTime when;
+    RepeatKind kind;
+  } cases[] = {
+      {"minus infinity, daily", -std::numeric_limits<double>::infinity(), RepeatKind::Daily},
+      {"not a number, daily", std::numeric_limits<double>::quiet_NaN(), RepeatKind::Daily},
+      {"not a number, no repeat", std::numeric_limits<double>::quiet_NaN(), RepeatKind::NoRepeat},
+      {"not a number, annual", std::numeric_limits<double>::quiet_NaN(), RepeatKind::Annualy},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    beeps = 0;
+    Talarm* alarm = Add("Broken", "", c.kind, c.when);
+    CheckAlarms(&alarms);
+    ASSERT_TRUE(WindowOf(alarm)) << "due at once";
+    Click(WindowOf(alarm), "bClose");
+    EXPECT_FALSE(alarm->FArmed);
+    EXPECT_EQ(std::isnan(alarm->FWhen), std::isnan(c.when)) << "the time is kept to look at";
+    if (!std::isnan(c.when)) {
+      EXPECT_EQ(alarm->FWhen, c.when);
+    }
+    CheckAlarms(&alarms);
+    EXPECT_FALSE(alarm->FFiring) << "not fired again";
+    EXPECT_EQ(beeps, 1);
+    FlushDeletes();
+  }
 }
 
 // A reminder destroyed other than by its close path (at shutdown, say) leaves its alarm idle,
