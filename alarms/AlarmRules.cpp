@@ -44,10 +44,14 @@ TDateTime NextYear(TDateTime when) {
 }  // namespace
 
 Talarm* NewAlarm(Talarms* collection) {
+  return NewAlarm(collection, Now());
+}
+
+Talarm* NewAlarm(Talarms* collection, TDateTime now) {
   auto* alarm = new Talarm(collection);
   alarm->FAlarmName = "Noname";
   alarm->FArmed = true;
-  alarm->FWhen = Now() + kMinute;
+  alarm->FWhen = now + kMinute;
   alarm->FSound.clear();
   alarm->FReminder.clear();
   alarm->FRepeat = static_cast<std::uint8_t>(RepeatKind::NoRepeat);

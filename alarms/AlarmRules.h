@@ -6,6 +6,8 @@ namespace vd {
 
 /// Appends an armed "Noname" alarm due one minute from now, with no sound, text or repeat.
 Talarm* NewAlarm(Talarms* collection);
+/// The same, due one minute after `now`: for many alarms made at one moment (a load).
+Talarm* NewAlarm(Talarms* collection, TDateTime now);
 
 /// Applies the alarm's repeat rule after its reminder was dismissed other than by Snooze;
 /// may free the alarm ("Delete after trigger"). The caller must not use it afterwards.

@@ -1,5 +1,6 @@
 #include "alarms/AlarmStore.h"
 
+#include <algorithm>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -13,6 +14,13 @@
 namespace vd {
 
 namespace {
+
+// The bytes of a record besides its three strings' own: four string heads of two bytes,
+// the date, the repeat kind and the armed flag.
+constexpr std::size_t kRecordOverhead = 4 * 2 + 11 + 2 + 1;
+
+// A record of empty strings, a date as a one-byte integer, the repeat kind and the flag.
+constexpr std::size_t kSmallestRecord = 4 * 2 + 2 + 2 + 1;
 
 TRegistry& Store() {
   if (!SettingsStore) throw std::logic_error("The settings store is not open");
@@ -42,21 +50,46 @@ void WriteAlarm(const Talarm* alarm, TWriter& writer) {
   writer.WriteString("");  // reserved
 }
 
-void ReadAlarmsFrom(const std::vector<std::uint8_t>& bytes, Talarms* collection) {
-  TMemoryStream stream(bytes);
-  TReader reader(stream);
+namespace {
+
+// The count, then that many records.
+void ReadAlarms(TReader& reader, Talarms* collection) {
   const std::int32_t count = reader.ReadInteger();
-  // A damaged count cannot run away: every record takes bytes, so the reader fails
-  // once they are used up, after at most one alarm per remaining byte or so.
-  for (std::int32_t i = 0; i < count; ++i) ReadAlarm(NewAlarm(collection), reader);
+  // The alarms of one load are made at one moment; a record cut before its time keeps the
+  // new alarm's time, a minute after that moment.
+  const TDateTime created = Now();
+  // A damaged count cannot run away: every record takes bytes, so the reader fails once
+  // they are used up. Room is made at once for as many as the bytes can hold (growing the
+  // list step by step costs more than the records' own allocations).
+  if (count > 0)
+    collection->SetCapacity(collection->Count() +
+                            static_cast<int>(std::min<std::size_t>(
+                                count, reader.Remaining() / kSmallestRecord)));
+  for (std::int32_t i = 0; i < count; ++i) ReadAlarm(NewAlarm(collection, created), reader);
+}
+
+}  // namespace
+
+void ReadAlarmsFrom(const std::vector<std::uint8_t>& bytes, Talarms* collection) {
+  TReader reader(bytes.data(), bytes.size());
+  ReadAlarms(reader, collection);
 }
 
 std::vector<std::uint8_t> WriteAlarmsTo(const Talarms* collection) {
   TMemoryStream stream;
+  // The size is known but for the few strings that grow as UTF-8 or take a longer length:
+  // the value is built in one allocation, seldom two.
+  std::size_t size = 5;
+  for (int i = 0; i < collection->Count(); ++i) {
+    const Talarm* alarm = collection->Items(i);
+    size += kRecordOverhead + alarm->FAlarmName.size() + alarm->FSound.size() +
+            alarm->FReminder.size();
+  }
+  stream.Reserve(size);
   TWriter writer(stream);
   writer.WriteInteger(collection->Count());
   for (int i = 0; i < collection->Count(); ++i) WriteAlarm(collection->Items(i), writer);
-  return stream.Bytes();
+  return stream.Release();
 }
 
 void LoadAlarms(Talarms* collection) {
@@ -72,7 +105,8 @@ void LoadAlarms(Talarms* collection) {
   // One read of the whole value: its size and its bytes cannot come from two different
   // saves of another writer. A text or number value raises its type error here.
   const std::string data = store.ReadBinaryData(AlarmsValueName);
-  ReadAlarmsFrom(std::vector<std::uint8_t>(data.begin(), data.end()), collection);
+  TReader reader(reinterpret_cast<const std::uint8_t*>(data.data()), data.size());
+  ReadAlarms(reader, collection);
   // The key stays open; the next operation on the store closes it.
 }
 

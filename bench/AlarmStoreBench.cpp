@@ -25,7 +25,7 @@ void BM_WriteAlarms(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(vd::WriteAlarmsTo(&alarms));
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_WriteAlarms)->Arg(10)->Arg(1000);
+BENCHMARK(BM_WriteAlarms)->Arg(10)->Arg(1000)->Arg(40000)->Unit(benchmark::kMicrosecond);
 
 void BM_ReadAlarms(benchmark::State& state) {
   vd::Talarms source;
@@ -38,6 +38,6 @@ void BM_ReadAlarms(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_ReadAlarms)->Arg(10)->Arg(1000);
+BENCHMARK(BM_ReadAlarms)->Arg(10)->Arg(1000)->Arg(40000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

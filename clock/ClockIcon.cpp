@@ -1,26 +1,16 @@
 #include "clock/ClockIcon.h"
 
-#include <QPainter>
-#include <QPixmap>
-#include <QSvgRenderer>
+#include <QString>
 
 namespace vd {
 
-// The same drawing is installed as the application's icon, and its PNG sizes are made from
-// it through this function at build time, so the menu, the tray and the windows show one
-// picture.
-QImage ClockFace(int size) {
-  QSvgRenderer renderer(QStringLiteral(":/velvetdial/clock-face.svg"));
-  QImage image(size, size, QImage::Format_ARGB32);
-  image.fill(Qt::transparent);
-  QPainter painter(&image);
-  renderer.render(&painter);
-  return image;
-}
-
+// The pictures were drawn at build time from the drawing installed as the application's
+// icon (desktop/RenderClockFace.cpp), so the menu, the tray and the windows show one picture.
+// PNG is read by Qt itself: no image plugin and no SVG renderer is loaded for them.
 QIcon ClockIcon() {
   QIcon icon;
-  for (int size : {16, 22, 24, 32}) icon.addPixmap(QPixmap::fromImage(ClockFace(size)));
+  for (int size : {16, 22, 24, 32})
+    icon.addFile(QStringLiteral(":/velvetdial/tray-%1.png").arg(size), QSize(size, size));
   return icon;
 }
 

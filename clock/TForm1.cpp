@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <vector>
+
 #include "alarms/TfmAlarms.h"
 #include "clock/ClockIcon.h"
 #include "platform/FormatDateTime.h"
@@ -256,12 +258,17 @@ void TForm1::AutoSave() {
 
 void TForm1::ShowTime() {
   const std::string text = FormatDateTime(TimeFormatText, Now());
-  const bool changed = text != Label1->Caption();
-  Label1->SetCaption(text);
-  lblShadow->SetCaption(Label1->Caption());
-  resize(Label1->width() + ShadowDepthValue + 6, Label1->height() + ShadowDepthValue + 2);
-  // A new text of the same size changes pixels without any resize; sizes report themselves.
-  if (changed) ScheduleColorKey();
+  // Three ticks in four show the text they already show: nothing of the window changes then,
+  // and nothing is redone.
+  if (text != Label1->Caption()) {
+    Label1->SetCaption(text);
+    lblShadow->SetCaptionOf(*Label1);
+    // A new text of the same size changes pixels without any resize; sizes report themselves.
+    ScheduleColorKey();
+  }
+  const QSize fitted(Label1->width() + ShadowDepthValue + 6,
+                     Label1->height() + ShadowDepthValue + 2);
+  if (size() != fitted) resize(fitted);
 }
 
 // ---- mouse ---------------------------------------------------------------------------------
@@ -462,11 +469,13 @@ void TForm1::SetColor(TColor color) {
 
 void TForm1::SetTransparentColor(bool on) {
   FTransparentColor = on;
+  update();  // under a compositor the keyed background is left out of the painting
   ScheduleColorKey();
 }
 
 void TForm1::SetTransparentColorValue(TColor color) {
   FTransparentColorValue = color;
+  update();
   ScheduleColorKey();
 }
 
@@ -520,11 +529,39 @@ void TForm1::ScheduleColorKey() {
   QMetaObject::invokeMethod(this, &TForm1::UpdateColorKey, Qt::QueuedConnection);
 }
 
+namespace {
+
+// The pixels of `image` that are not exactly `key`, as one rectangle per run in each row: the
+// rows come in order and the runs of a row from left to right, as a region keeps them.
+QRegion PixelsOtherThan(const QImage& image, QRgb key) {
+  std::vector<QRect> runs;
+  key |= 0xFF000000u;
+  const int width = image.width();
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < width;) {
+      if ((row[x] | 0xFF000000u) == key) {
+        ++x;
+        continue;
+      }
+      const int start = x;
+      while (x < width && (row[x] | 0xFF000000u) != key) ++x;
+      runs.emplace_back(start, y, x - start, 1);
+    }
+  }
+  QRegion region;
+  region.setRects(runs.data(), static_cast<int>(runs.size()));
+  return region;
+}
+
+}  // namespace
+
 QRegion TForm1::ColorKeyMask(qreal devicePixelRatio) const {
   if (!FTransparentColor) return QRegion();
   // Paint the window as it appears, at the screen's own resolution, then keep every pixel
   // that is not exactly the key. Labels that erase on a see-through window are painted as
-  // text here: the key cuts them out all the same.
+  // text here: the key cuts them out all the same. They are drawn as they draw themselves,
+  // from the same laid-out text.
   const QSize device = (QSizeF(size()) * devicePixelRatio).toSize();
   QImage image(device, QImage::Format_RGB32);
   image.setDevicePixelRatio(devicePixelRatio);
@@ -533,15 +570,10 @@ QRegion TForm1::ColorKeyMask(qreal devicePixelRatio) const {
     QPainter painter(&image);
     for (TLabel* label : {lblShadow, Label1}) {
       if (!label->isVisibleTo(this)) continue;
-      const bool erases = label->Erases();
-      label->SetErases(false);
-      label->render(&painter, label->pos(), QRegion(), QWidget::DrawChildren);
-      label->SetErases(erases);
+      label->DrawCaption(painter, label->pos(), label->palette().color(QPalette::WindowText));
     }
   }
-  const QImage keyed =
-      image.createMaskFromColor(ColorToQColor(FTransparentColorValue).rgb(), Qt::MaskInColor);
-  QRegion region(QBitmap::fromImage(keyed));
+  QRegion region = PixelsOtherThan(image, ColorToQColor(FTransparentColorValue).rgb());
   // An all-key window would otherwise lose its mask and show as a solid box.
   if (region.isEmpty()) region = QRegion(0, 0, 1, 1);
   return region;
@@ -568,9 +600,20 @@ void TForm1::UpdateColorKey() {
       FTransparentColor ? std::optional<QRegion>(ColorKeyMask(devicePixelRatioF())) : std::nullopt;
   // Under a compositor the pixels themselves are see-through and only the mouse needs the
   // shape (clicks on the keyed pixels reach the desktop); without one, the shape cuts.
-  SetX11Shape(this, TShapeKind::Bounding, composited ? std::nullopt : keep);
-  SetX11Shape(this, TShapeKind::Input, composited ? keep : std::nullopt);
-  update();
+  SetShape(TShapeKind::Bounding, composited ? std::nullopt : keep);
+  SetShape(TShapeKind::Input, composited ? keep : std::nullopt);
+}
+
+void TForm1::SetShape(TShapeKind kind, const std::optional<QRegion>& region) {
+  // A shape is sent only when it differs from the one the window has: every request makes
+  // the X server recompute the window's clipping and tell of what it exposed.
+  if (internalWinId() != FShapedWindow) {
+    FShapedWindow = internalWinId();
+    FShapes.clear();
+  }
+  const auto known = FShapes.find(kind);
+  if (known != FShapes.end() && known->second == region) return;
+  if (SetX11Shape(this, kind, region)) FShapes[kind] = region;
 }
 
 }  // namespace vd

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
 
 #include <QElapsedTimer>
@@ -10,6 +12,7 @@
 #include "platform/TColor.h"
 #include "platform/TForm.h"
 #include "platform/TLabel.h"
+#include "platform/X11Shape.h"
 
 class QAction;
 class QMenu;
@@ -133,6 +136,8 @@ class TForm1 : public TForm {
   bool ReadSettings(bool atStart);
   void ScheduleColorKey();
   void UpdateColorKey();
+  /// Sets one of the native window's shapes, unless it has that shape already.
+  void SetShape(TShapeKind kind, const std::optional<QRegion>& region);
 
   int FAlphaBlendValue = 128;
   TColor FColor = clBlack;
@@ -152,6 +157,9 @@ class TForm1 : public TForm {
   bool FColorKeyPending = false;
   // The window's shape is set on the native X11 window (and the window has an alpha channel).
   bool FNativeShape = false;
+  // The shapes last set on the native window (which one: its id), by kind.
+  WId FShapedWindow = 0;
+  std::map<TShapeKind, std::optional<QRegion>> FShapes;
   TCompositorWatch* FCompositor = nullptr;
   int FWheelRemainder = 0;
 };

@@ -87,14 +87,28 @@ TDateTime SystemNow() {
       duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
   const std::time_t seconds = static_cast<std::time_t>(FloorDiv(msecs, 1000));
   const int msec = static_cast<int>(msecs - FloorDiv(msecs, 1000) * 1000);
-  std::tm local{};
-  TDateTime date = 0;
-  if (localtime_r(&seconds, &local) == nullptr ||
-      !TryEncodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, date)) {
-    return 0;
+  // The local date and time of day change once a second, but the time is read many times
+  // in one (the alarm check reads it once per armed alarm), and the conversion to local time
+  // costs more than all the rest: it is kept for the second it was made for.
+  struct TLocalSecond {
+    std::time_t Seconds = 0;
+    bool Valid = false;
+    TDateTime Date = 0;
+    int Hour = 0, Min = 0, Sec = 0;
+  };
+  thread_local TLocalSecond local;
+  if (!local.Valid || local.Seconds != seconds) {
+    std::tm tm{};
+    local.Valid = localtime_r(&seconds, &tm) != nullptr &&
+                  TryEncodeDate(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, local.Date);
+    if (!local.Valid) return 0;
+    local.Seconds = seconds;
+    local.Hour = tm.tm_hour;
+    local.Min = tm.tm_min;
+    // A leap second (tm_sec 60) counts as second 59: the day has no room for it.
+    local.Sec = std::min(tm.tm_sec, 59);
   }
-  // A leap second (tm_sec 60) counts as second 59: the day has no room for it.
-  return date + EncodeTime(local.tm_hour, local.tm_min, std::min(local.tm_sec, 59), msec);
+  return local.Date + EncodeTime(local.Hour, local.Min, local.Sec, msec);
 }
 
 bool IsLeapYear(int year) {

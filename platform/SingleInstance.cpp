@@ -1,14 +1,24 @@
 #include "platform/SingleInstance.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QLockFile>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -19,7 +29,7 @@ namespace {
 constexpr char kRequest[] = "show\n";
 constexpr char kAnswer[] = "shown\n";
 // A request is one short line; anything longer is not from this program.
-constexpr qint64 kLongestRequest = 64;
+constexpr std::size_t kLongestRequest = 64;
 // How long a start waits for a holder that has accepted its connection to answer it.
 constexpr int kConnectMs = 500;
 
@@ -33,6 +43,34 @@ QString NameFor(const std::string& storePath) {
   return "velvetdial-" + QString::fromLatin1(hash);
 }
 
+// The socket's address, or false when the path does not fit in one.
+bool AddressOf(const QString& path, sockaddr_un& address) {
+  const QByteArray name = QFile::encodeName(path);
+  address = {};
+  address.sun_family = AF_UNIX;
+  if (static_cast<std::size_t>(name.size()) >= sizeof address.sun_path) return false;
+  std::memcpy(address.sun_path, name.constData(), static_cast<std::size_t>(name.size()));
+  return true;
+}
+
+// Waits up to `ms` for `events` on the socket; a signal's interruption waits on.
+bool WaitFor(int fd, short events, const QDeadlineTimer& deadline) {
+  for (;;) {
+    pollfd entry{fd, events, 0};
+    const int ready = ::poll(&entry, 1, static_cast<int>(deadline.remainingTime()));
+    if (ready > 0) return true;
+    if (ready == 0 || errno != EINTR) return false;
+  }
+}
+
+// Closes a descriptor when it goes out of scope.
+struct TFd {
+  int fd;
+  ~TFd() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
 }  // namespace
 
 TSingleInstance::TSingleInstance(const std::string& storePath, QString runtimeFolder,
@@ -43,7 +81,11 @@ TSingleInstance::TSingleInstance(const std::string& storePath, QString runtimeFo
 
 TSingleInstance::~TSingleInstance() {
   // The socket goes first: whoever takes the lock next must not find a listener of ours.
-  if (FServer) FServer->close();
+  for (QSocketNotifier* notifier : findChildren<QSocketNotifier*>()) {
+    notifier->setEnabled(false);
+    ::close(static_cast<int>(notifier->socket()));
+  }
+  if (FListening) ::unlink(QFile::encodeName(SocketPath()).constData());
   if (FLock) FLock->unlock();
 }
 
@@ -98,51 +140,85 @@ TSingleInstance::TStart TSingleInstance::Start(int waitMs) {
   }
 }
 
+// Plain Unix sockets: the hand-over is one line each way, and Qt's local sockets would bring
+// in its network library, with the Kerberos and proxy libraries behind it, for the clock's
+// whole run.
 bool TSingleInstance::Listen() {
-  auto* server = new QLocalServer(this);
-  server->setSocketOptions(QLocalServer::UserAccessOption);
+  sockaddr_un address;
+  if (!AddressOf(SocketPath(), address)) return false;
+  TFd server{::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0)};
+  if (server.fd < 0) return false;
   // A socket file left by a clock that was killed: holding the lock, it is ours to replace.
-  QLocalServer::removeServer(SocketPath());
-  if (!server->listen(SocketPath())) {
-    delete server;
+  ::unlink(address.sun_path);
+  if (::bind(server.fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+    return false;
+  // Only the user's own programs may ask for the clock.
+  if (::chmod(address.sun_path, S_IRUSR | S_IWUSR) != 0 || ::listen(server.fd, 8) != 0) {
+    ::unlink(address.sun_path);
     return false;
   }
-  connect(server, &QLocalServer::newConnection, this, [this] {
-    while (QLocalSocket* socket = FServer->nextPendingConnection()) {
-      connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-      connect(socket, &QLocalSocket::readyRead, this, [this, socket] { Answer(socket); });
-      if (socket->canReadLine()) Answer(socket);
-    }
-  });
-  FServer = server;
+  auto* notifier = new QSocketNotifier(server.fd, QSocketNotifier::Read, this);
+  connect(notifier, &QSocketNotifier::activated, this, [this, notifier] { Accept(*notifier); });
+  server.fd = -1;  // the notifier's now; closed with this object
+  FListening = true;
   return true;
 }
 
-void TSingleInstance::Answer(QLocalSocket* socket) {
-  if (!socket->canReadLine()) {
-    if (socket->bytesAvailable() > kLongestRequest) socket->abort();
-    return;
+void TSingleInstance::Accept(QSocketNotifier& server) {
+  for (;;) {
+    const int client = ::accept4(static_cast<int>(server.socket()), nullptr, nullptr,
+                                 SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (client < 0) return;
+    auto* notifier = new QSocketNotifier(client, QSocketNotifier::Read, this);
+    auto request = std::make_shared<std::string>();
+    connect(notifier, &QSocketNotifier::activated, this,
+            [this, notifier, request] { Answer(*notifier, *request); });
   }
-  const bool known = socket->readLine(kLongestRequest) == kRequest;
+}
+
+void TSingleInstance::Answer(QSocketNotifier& client, std::string& request) {
+  const int fd = static_cast<int>(client.socket());
+  char buffer[kLongestRequest + 1];
+  const ssize_t got = ::read(fd, buffer, sizeof buffer);
+  if (got < 0 && (errno == EAGAIN || errno == EINTR)) return;
+  if (got > 0) request.append(buffer, static_cast<std::size_t>(got));
+  const std::size_t end = request.find('\n');
+  // Wait for the rest of a line, but not for ever: a request is one short line.
+  if (end == std::string::npos && got > 0 && request.size() <= kLongestRequest) return;
+  const bool known = end != std::string::npos && request.compare(0, end + 1, kRequest) == 0;
   // Answered before the clock acts: bringing it up may open a message box, whose loop would
   // keep the other start waiting.
-  if (known) socket->write(kAnswer);
-  socket->disconnectFromServer();
+  if (known) (void)::send(fd, kAnswer, std::strlen(kAnswer), MSG_NOSIGNAL);
+  client.setEnabled(false);
+  ::close(fd);
+  client.deleteLater();
   if (known && OnActivate) OnActivate();
 }
 
 bool TSingleInstance::HandOver(int waitMs) {
-  QLocalSocket socket;
-  socket.connectToServer(SocketPath());
-  if (!socket.waitForConnected(kConnectMs)) return false;
-  socket.write(kRequest);
-  if (!socket.waitForBytesWritten(kConnectMs)) return false;
+  sockaddr_un address;
+  if (!AddressOf(SocketPath(), address)) return false;
+  TFd socket{::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0)};
+  if (socket.fd < 0) return false;
+  // Nobody listening (refused, or no file yet) and a full queue both mean: try again later.
+  if (::connect(socket.fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+    return false;
+  const QDeadlineTimer connecting(kConnectMs);
+  if (!WaitFor(socket.fd, POLLOUT, connecting) ||
+      ::send(socket.fd, kRequest, std::strlen(kRequest), MSG_NOSIGNAL) !=
+          static_cast<ssize_t>(std::strlen(kRequest)))
+    return false;
   // A holder that is still starting answers once its event loop runs.
   const QDeadlineTimer deadline(std::max(waitMs, kConnectMs));
-  while (!socket.canReadLine()) {
-    if (!socket.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) return false;
+  std::string answer;
+  while (answer.find('\n') == std::string::npos && answer.size() <= kLongestRequest) {
+    if (!WaitFor(socket.fd, POLLIN, deadline)) return false;
+    char buffer[kLongestRequest + 1];
+    const ssize_t got = ::read(socket.fd, buffer, sizeof buffer);
+    if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) return false;
+    if (got > 0) answer.append(buffer, static_cast<std::size_t>(got));
   }
-  return socket.readLine(kLongestRequest) == kAnswer;
+  return answer.substr(0, answer.find('\n') + 1) == kAnswer;
 }
 
 }  // namespace vd

@@ -7,9 +7,8 @@
 #include <QObject>
 #include <QString>
 
-class QLocalServer;
-class QLocalSocket;
 class QLockFile;
+class QSocketNotifier;
 
 namespace vd {
 
@@ -51,12 +50,13 @@ class TSingleInstance : public QObject {
  private:
   bool Listen();
   bool HandOver(int waitMs);
-  void Answer(QLocalSocket* socket);
+  void Accept(QSocketNotifier& server);
+  void Answer(QSocketNotifier& client, std::string& request);
 
   QString FFolder;
   QString FName;
   std::unique_ptr<QLockFile> FLock;
-  QLocalServer* FServer = nullptr;
+  bool FListening = false;
 };
 
 }  // namespace vd

@@ -36,6 +36,8 @@ class TCollection {
   int Count() const { return static_cast<int>(FItems.size()); }
   TCollectionItem* Items(int index) const;
   int IndexOf(const TCollectionItem* item) const;
+  /// Makes room for this many items in all, so that adding up to there moves nothing.
+  void SetCapacity(int capacity) { FItems.reserve(static_cast<std::size_t>(capacity)); }
   /// Frees every item, last first.
   void Clear();
 

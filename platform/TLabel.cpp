@@ -1,8 +1,9 @@
 #include "platform/TLabel.h"
 
+#include <cmath>
+
 #include <QPainter>
 #include <QPalette>
-#include <QStyle>
 
 namespace vd {
 
@@ -12,7 +13,13 @@ TLabel::TLabel(QWidget* parent) : QLabel(parent) {
   setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   // Captions are plain text, never markup from a format the user typed.
   setTextFormat(Qt::PlainText);
+  FText.setTextFormat(Qt::PlainText);
   SetFont(FFont);
+}
+
+void TLabel::Layout() {
+  FText.setText(QString::fromStdString(FCaption));
+  FText.prepare(QTransform(), font());
 }
 
 void TLabel::SetFont(const TFont& font) {
@@ -21,6 +28,7 @@ void TLabel::SetFont(const TFont& font) {
   QPalette pal = palette();
   pal.setColor(QPalette::WindowText, ColorToQColor(FFont.Color));
   setPalette(pal);
+  Layout();
   adjustSize();
 }
 
@@ -28,12 +36,37 @@ void TLabel::SetCaption(const std::string& caption) {
   if (caption == FCaption) return;
   FCaption = caption;
   setText(QString::fromStdString(caption));
+  Layout();
   adjustSize();
 }
 
-}  // namespace vd
+void TLabel::SetCaptionOf(const TLabel& other) {
+  if (other.FCaption == FCaption) return;
+  if (other.font() != font()) {
+    SetCaption(other.FCaption);
+    return;
+  }
+  FCaption = other.FCaption;
+  setText(other.text());
+  FText = other.FText;  // shared: the glyphs are placed alike whatever the colour
+  adjustSize();
+}
 
-namespace vd {
+QSize TLabel::sizeHint() const {
+  const QSizeF text = FText.size();
+  const QMargins m = contentsMargins();
+  return QSize(static_cast<int>(std::ceil(text.width())) + m.left() + m.right(),
+               static_cast<int>(std::ceil(text.height())) + m.top() + m.bottom());
+}
+
+void TLabel::DrawCaption(QPainter& painter, QPointF origin, const QColor& color) const {
+  // Left aligned and centred vertically in the contents, as the label places its text.
+  const QRect r = contentsRect();
+  const QPointF at(r.left(), r.top() + (r.height() - FText.size().height()) / 2);
+  painter.setFont(font());
+  painter.setPen(color);
+  painter.drawStaticText(origin + at, FText);
+}
 
 void TLabel::SetErases(bool erases) {
   if (erases == FErases) return;
@@ -41,19 +74,15 @@ void TLabel::SetErases(bool erases) {
   update();
 }
 
-void TLabel::paintEvent(QPaintEvent* event) {
+void TLabel::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
   if (!FErases) {
-    QLabel::paintEvent(event);
+    DrawCaption(painter, QPointF(), palette().color(QPalette::WindowText));
     return;
   }
-  // The text as QLabel draws plain text, but taking away what is beneath it, edges blended.
-  QPainter painter(this);
+  // The text taking away what is beneath it, edges blended.
   painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
-  QPalette opaque = palette();
-  opaque.setColor(QPalette::WindowText, Qt::black);
-  style()->drawItemText(&painter, contentsRect(),
-                        QStyle::visualAlignment(layoutDirection(), alignment()), opaque,
-                        isEnabled(), text(), QPalette::WindowText);
+  DrawCaption(painter, QPointF(), Qt::black);
 }
 
 }  // namespace vd

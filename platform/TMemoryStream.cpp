@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace vd {
 
@@ -12,11 +13,17 @@ std::size_t TMemoryStream::Read(void* buffer, std::size_t count) {
   return n;
 }
 
-void TMemoryStream::Write(const void* buffer, std::size_t count) {
+void TMemoryStream::WriteInside(const void* buffer, std::size_t count) {
   if (count == 0) return;
   if (FPosition + count > FBytes.size()) FBytes.resize(FPosition + count);
   std::memcpy(FBytes.data() + FPosition, buffer, count);
   FPosition += count;
+}
+
+std::vector<std::uint8_t> TMemoryStream::Release() {
+  std::vector<std::uint8_t> bytes = std::move(FBytes);
+  Clear();
+  return bytes;
 }
 
 void TMemoryStream::Clear() {

@@ -24,13 +24,27 @@ class TMemoryStream {
   /// Copies up to `count` bytes from the position on and advances; returns how many it copied.
   std::size_t Read(void* buffer, std::size_t count);
   /// Writes at the position, overwriting or extending, and advances.
-  void Write(const void* buffer, std::size_t count);
+  void Write(const void* buffer, std::size_t count) {
+    // Most writes append: one copy, and the bytes grow geometrically.
+    if (FPosition == FBytes.size()) {
+      const auto* bytes = static_cast<const std::uint8_t*>(buffer);
+      FBytes.insert(FBytes.end(), bytes, bytes + count);
+      FPosition += count;
+    } else {
+      WriteInside(buffer, count);
+    }
+  }
+  /// Makes room for `size` bytes in all, so that writing up to there allocates nothing.
+  void Reserve(std::size_t size) { FBytes.reserve(size); }
 
   const std::vector<std::uint8_t>& Bytes() const { return FBytes; }
+  /// Hands the bytes over without copying them; the stream is empty afterwards.
+  std::vector<std::uint8_t> Release();
   const std::uint8_t* Memory() const { return FBytes.data(); }
   void Clear();
 
  private:
+  void WriteInside(const void* buffer, std::size_t count);
   std::vector<std::uint8_t> FBytes;
   std::size_t FPosition = 0;
 };

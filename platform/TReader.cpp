@@ -15,8 +15,8 @@ constexpr const char* kInvalidValue = "Invalid property value";
 constexpr char32_t kReplacement = 0xFFFD;
 
 // Keeps well-formed UTF-8 and puts U+FFFD for every ill-formed part.
-std::string SanitizeUtf8(const std::string& s) {
-  if (IsValidUtf8(s)) return s;
+std::string SanitizeUtf8(std::string_view s) {
+  if (IsValidUtf8(s)) return std::string(s);
   std::string out;
   out.reserve(s.size());
   for (std::size_t i = 0, bad = 0; i < s.size();) {
@@ -25,11 +25,16 @@ std::string SanitizeUtf8(const std::string& s) {
       AppendUtf8(out, kReplacement);
       i += bad;
     } else {
-      out.append(s, i, n);
+      out.append(s.substr(i, n));
       i += n;
     }
   }
   return out;
+}
+
+// UTF-8 as it is; other bytes are Windows-1252 text.
+std::string Utf8OrCp1252(std::string_view s) {
+  return IsValidUtf8(s) ? std::string(s) : Cp1252ToUtf8(s);
 }
 
 }  // namespace
@@ -87,20 +92,11 @@ double TReader::ExtendedToDouble(const std::uint8_t in[10]) {
   return std::bit_cast<double>(sign | roundShift(significand, shift));
 }
 
-void TReader::ReadBytes(void* buffer, std::size_t count) {
-  if (FStream.Read(buffer, count) != count) throw EReadError(kReadError);
-}
-
-std::uint64_t TReader::ReadLE(int bytes) {
-  std::uint8_t in[8];
-  ReadBytes(in, static_cast<std::size_t>(bytes));
-  std::uint64_t value = 0;
-  for (int i = 0; i < bytes; ++i) value |= std::uint64_t{in[i]} << (8 * i);
-  return value;
-}
-
-TValueType TReader::ReadValue() {
-  return static_cast<TValueType>(ReadLE(1));
+void TReader::UsedUp() {
+  // What is left is used up, as a read of the whole rest would.
+  if (FPos < FSize) FPos = FSize;
+  if (FStream) FStream->SetPosition(FPos);
+  throw EReadError(kReadError);
 }
 
 std::int32_t TReader::ReadIntegerOf(TValueType type) {
@@ -123,30 +119,27 @@ std::int32_t TReader::ReadInteger() {
 TDateTime TReader::ReadDate() {
   const TValueType type = ReadValue();
   if (type != TValueType::vaExtended) return ReadIntegerOf(type);
-  std::uint8_t extended[10];
-  ReadBytes(extended, sizeof extended);
-  return ExtendedToDouble(extended);
+  return ExtendedToDouble(Take(10));
 }
 
-std::string TReader::ReadCounted(std::int64_t count) {
-  // Checked before allocating: a damaged length must not ask for more than is there.
-  if (count < 0 || static_cast<std::uint64_t>(count) > FStream.Remaining())
-    throw EReadError(kReadError);
-  std::string bytes(static_cast<std::size_t>(count), '\0');
-  ReadBytes(bytes.data(), bytes.size());
-  return bytes;
+std::string_view TReader::ReadCounted(std::int64_t count) {
+  // Checked before anything is taken: a damaged length must not ask for more than is there.
+  if (count < 0 || static_cast<std::uint64_t>(count) > Remaining()) throw EReadError(kReadError);
+  const auto size = static_cast<std::size_t>(count);
+  return {reinterpret_cast<const char*>(Take(size)), size};
 }
 
 std::string TReader::ReadString() {
-  switch (ReadValue()) {
-    case TValueType::vaString: {
-      std::string s = ReadCounted(static_cast<std::int64_t>(ReadLE(1)));
-      return IsValidUtf8(s) ? s : Cp1252ToUtf8(s);
-    }
-    case TValueType::vaLString: {
-      std::string s = ReadCounted(static_cast<std::int32_t>(static_cast<std::uint32_t>(ReadLE(4))));
-      return IsValidUtf8(s) ? s : Cp1252ToUtf8(s);
-    }
+  const TValueType type = ReadValue();
+  // Nearly every stored string is short: its length byte, then the text where it lies.
+  if (type == TValueType::vaString) {
+    const std::size_t size = *Take(1);
+    return Utf8OrCp1252({reinterpret_cast<const char*>(Take(size)), size});
+  }
+  switch (type) {
+    case TValueType::vaLString:
+      return Utf8OrCp1252(
+          ReadCounted(static_cast<std::int32_t>(static_cast<std::uint32_t>(ReadLE(4)))));
     case TValueType::vaUTF8String:
       return SanitizeUtf8(
           ReadCounted(static_cast<std::int32_t>(static_cast<std::uint32_t>(ReadLE(4)))));

@@ -1,35 +1,28 @@
 #include "platform/TWriter.h"
 
-#include <algorithm>
 #include <bit>
 #include <limits>
 #include <stdexcept>
 
+#include "platform/Utf8.h"
+
 namespace vd {
 
-void TWriter::WriteValue(TValueType type) {
-  const auto tag = static_cast<std::uint8_t>(type);
-  FStream.Write(&tag, 1);
-}
-
-void TWriter::WriteLE(std::uint64_t value, int bytes) {
-  std::uint8_t out[8];
-  for (int i = 0; i < bytes; ++i) out[i] = static_cast<std::uint8_t>(value >> (8 * i));
-  FStream.Write(out, static_cast<std::size_t>(bytes));
+void TWriter::WriteHead(TValueType type, std::uint32_t value, int length) {
+  // One write for the tag and its bytes: the stream grows once per item, not per byte.
+  std::uint8_t head[5] = {static_cast<std::uint8_t>(type)};
+  for (int i = 0; i < length; ++i) head[1 + i] = static_cast<std::uint8_t>(value >> (8 * i));
+  FStream.Write(head, 1 + static_cast<std::size_t>(length));
 }
 
 void TWriter::WriteInteger(std::int32_t value) {
   const auto bits = static_cast<std::uint32_t>(value);
-  if (value >= -128 && value <= 127) {
-    WriteValue(TValueType::vaInt8);
-    WriteLE(bits, 1);
-  } else if (value >= -32768 && value <= 32767) {
-    WriteValue(TValueType::vaInt16);
-    WriteLE(bits, 2);
-  } else {
-    WriteValue(TValueType::vaInt32);
-    WriteLE(bits, 4);
-  }
+  if (value >= -128 && value <= 127)
+    WriteHead(TValueType::vaInt8, bits, 1);
+  else if (value >= -32768 && value <= 32767)
+    WriteHead(TValueType::vaInt16, bits, 2);
+  else
+    WriteHead(TValueType::vaInt32, bits, 4);
 }
 
 void TWriter::DoubleToExtended(double value, std::uint8_t out[10]) {
@@ -63,32 +56,27 @@ void TWriter::DoubleToExtended(double value, std::uint8_t out[10]) {
 }
 
 void TWriter::WriteDate(TDateTime value) {
-  std::uint8_t extended[10];
-  DoubleToExtended(value, extended);
-  WriteValue(TValueType::vaExtended);
-  FStream.Write(extended, sizeof extended);
+  std::uint8_t item[11];
+  item[0] = static_cast<std::uint8_t>(TValueType::vaExtended);
+  DoubleToExtended(value, item + 1);
+  FStream.Write(item, sizeof item);
 }
 
 void TWriter::WriteString(std::string_view value) {
   if (value.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
     throw std::length_error("String too long for the value stream");
-  const bool ascii = std::all_of(value.begin(), value.end(),
-                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  if (!ascii) {
-    WriteValue(TValueType::vaUTF8String);
-    WriteLE(value.size(), 4);
-  } else if (value.size() <= 255) {
-    WriteValue(TValueType::vaString);
-    WriteLE(value.size(), 1);
-  } else {
-    WriteValue(TValueType::vaLString);
-    WriteLE(value.size(), 4);
-  }
+  const auto size = static_cast<std::uint32_t>(value.size());
+  if (!IsAscii(value))
+    WriteHead(TValueType::vaUTF8String, size, 4);
+  else if (size <= 255)
+    WriteHead(TValueType::vaString, size, 1);
+  else
+    WriteHead(TValueType::vaLString, size, 4);
   FStream.Write(value.data(), value.size());
 }
 
 void TWriter::WriteBoolean(bool value) {
-  WriteValue(value ? TValueType::vaTrue : TValueType::vaFalse);
+  WriteHead(value ? TValueType::vaTrue : TValueType::vaFalse, 0, 0);
 }
 
 }  // namespace vd

@@ -27,8 +27,8 @@ class TWriter {
   static void DoubleToExtended(double value, std::uint8_t out[10]);
 
  private:
-  void WriteValue(TValueType type);
-  void WriteLE(std::uint64_t value, int bytes);
+  /// The tag and the first `length` bytes of `value`, little-endian.
+  void WriteHead(TValueType type, std::uint32_t value, int length);
   TMemoryStream& FStream;
 };
 

@@ -1,5 +1,8 @@
 #include "platform/Utf8.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace vd {
 
 void AppendUtf8(std::string& out, char32_t codePoint) {
@@ -50,8 +53,35 @@ std::size_t Utf8SequenceAt(std::string_view s, std::size_t i, std::size_t& bad) 
   return need + 1;
 }
 
+namespace {
+
+// Eight bytes at once: stored text is nearly always plain ASCII.
+constexpr std::uint64_t kHighBits = 0x8080808080808080;
+
+std::uint64_t Load8(const char* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+
+// How many bytes from `i` on are ASCII, counted in words of eight and then bytes.
+std::size_t AsciiRun(std::string_view s, std::size_t i) {
+  const std::size_t start = i;
+  while (i + 8 <= s.size() && !(Load8(s.data() + i) & kHighBits)) i += 8;
+  while (i < s.size() && static_cast<unsigned char>(s[i]) < 0x80) ++i;
+  return i - start;
+}
+
+}  // namespace
+
+bool IsAscii(std::string_view s) {
+  return AsciiRun(s, 0) == s.size();
+}
+
 bool IsValidUtf8(std::string_view s) {
   for (std::size_t i = 0, bad = 0; i < s.size();) {
+    i += AsciiRun(s, i);
+    if (i == s.size()) break;
     const std::size_t n = Utf8SequenceAt(s, i, bad);
     if (n == 0) return false;
     i += n;

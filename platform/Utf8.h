@@ -9,6 +9,8 @@ namespace vd {
 /// Length of the well-formed UTF-8 sequence at `text[pos]`, or 0 when none starts there;
 /// then `bad` is the length of the maximal ill-formed part (one U+FFFD replaces it).
 std::size_t Utf8SequenceAt(std::string_view text, std::size_t pos, std::size_t& bad);
+/// Whether every byte is below 0x80.
+bool IsAscii(std::string_view text);
 /// Whether the text is well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
 bool IsValidUtf8(std::string_view text);
 /// Appends the code point as UTF-8.

@@ -94,9 +94,8 @@ TfmSettings::TfmSettings() : TForm(nullptr, ToolWindowFlags) {
                       Button2,  cbHidden, Button6,   tbShadow};
   for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 
-  fd1 = new TFontDialog(this);
-  cd1 = new QColorDialog(this);
-  cd1->setObjectName("cd1");
+  // The font and colour dialogs are made when first needed: most runs never open them, and
+  // each costs the running clock memory (the font list, the colour field's picture).
 
   // Changes made from code run the same handlers as the user's: toggled and valueChanged
   // fire on every change of state, and a slider reports every step of a drag.
@@ -186,11 +185,24 @@ void TfmSettings::FormShow() {
   tbShadow->setValue(ShadowDepthValue);
 }
 
+TFontDialog& TfmSettings::FontDialog() {
+  if (!fd1) fd1 = new TFontDialog(this);
+  return *fd1;
+}
+
+QColorDialog& TfmSettings::ColorDialog() {
+  if (!cd1) {
+    cd1 = new QColorDialog(this);
+    cd1->setObjectName("cd1");
+  }
+  return *cd1;
+}
+
 // ---- handlers -----------------------------------------------------------------------------------
 
 void TfmSettings::Button3Click() {
   if (!Form1) return;
-  fd1->SetFont(Form1->Label1->Font());
+  FontDialog().SetFont(Form1->Label1->Font());
   if (RunModal(*fd1) != QDialog::Accepted) return;
   // The shadow takes the new face, size and style but keeps its own colour.
   const TColor shadowColor = Form1->lblShadow->Font().Color;
@@ -204,7 +216,7 @@ void TfmSettings::Button3Click() {
 void TfmSettings::Button4Click() {
   if (!Form1) return;
   TFont font = Form1->Label1->Font();
-  if (RunColorDialog(*cd1, font.Color)) Form1->Label1->SetFont(font);
+  if (RunColorDialog(ColorDialog(), font.Color)) Form1->Label1->SetFont(font);
 }
 
 void TfmSettings::TrackBar1Change() {
@@ -233,7 +245,7 @@ void TfmSettings::cbShadowClick() {
 void TfmSettings::bcShadowClick() {
   if (!Form1) return;
   TFont font = Form1->lblShadow->Font();
-  if (RunColorDialog(*cd1, font.Color)) Form1->lblShadow->SetFont(font);
+  if (RunColorDialog(ColorDialog(), font.Color)) Form1->lblShadow->SetFont(font);
 }
 
 void TfmSettings::cbBckClick() {
@@ -250,7 +262,7 @@ void TfmSettings::bBColClick() {
   if (!Form1) return;
   // Only the colour: the key follows it the next time the background is switched off.
   TColor color = Form1->Color();
-  if (RunColorDialog(*cd1, color)) Form1->SetColor(color);
+  if (RunColorDialog(ColorDialog(), color)) Form1->SetColor(color);
 }
 
 void TfmSettings::cbStartupClick() {

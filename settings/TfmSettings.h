@@ -44,9 +44,13 @@ class TfmSettings : public TForm {
   QLabel* Label2 = nullptr;
   QLabel* Label3 = nullptr;
   QLabel* Label4 = nullptr;
-  // The dialogs, shared by the buttons that need them.
+  // The dialogs, shared by the buttons that need them; null until first needed.
   TFontDialog* fd1 = nullptr;
   QColorDialog* cd1 = nullptr;
+  /// The font dialog, made at its first use.
+  TFontDialog& FontDialog();
+  /// The colour dialog, made at its first use.
+  QColorDialog& ColorDialog();
 
   // Handlers.
   void Button3Click();

@@ -19,7 +19,7 @@ deb=$(ls "$WORK"/package/velvetdial_*.deb)
   fail "package name or version: $(dpkg-deb -f "$deb" Package Version)"
 depends=$(dpkg-deb -f "$deb" Depends)
 # From the binary (dpkg-shlibdeps), and the GStreamer plugins that play WAV, MP3 and Ogg.
-for package in libqt6widgets6 libqt6svg6 libgstreamer1.0-0 libsqlite3-0 libc6 \
+for package in libqt6widgets6 libgstreamer1.0-0 libsqlite3-0 libc6 \
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good; do
   grep -qE "(^|, )$package( |,|$)" <<<"$depends" || fail "no dependency on $package: $depends"
 done
