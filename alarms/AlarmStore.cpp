@@ -62,9 +62,9 @@ void ReadAlarms(TReader& reader, Talarms* collection) {
   // they are used up. Room is made at once for as many as the bytes can hold (growing the
   // list step by step costs more than the records' own allocations).
   if (count > 0)
-    collection->SetCapacity(collection->Count() +
-                            static_cast<int>(std::min<std::size_t>(
-                                count, reader.Remaining() / kSmallestRecord)));
+    collection->SetCapacity(
+        collection->Count() +
+        static_cast<int>(std::min<std::size_t>(count, reader.Remaining() / kSmallestRecord)));
   for (std::int32_t i = 0; i < count; ++i) ReadAlarm(NewAlarm(collection, created), reader);
 }
 
@@ -82,8 +82,8 @@ std::vector<std::uint8_t> WriteAlarmsTo(const Talarms* collection) {
   std::size_t size = 5;
   for (int i = 0; i < collection->Count(); ++i) {
     const Talarm* alarm = collection->Items(i);
-    size += kRecordOverhead + alarm->FAlarmName.size() + alarm->FSound.size() +
-            alarm->FReminder.size();
+    size +=
+        kRecordOverhead + alarm->FAlarmName.size() + alarm->FSound.size() + alarm->FReminder.size();
   }
   stream.Reserve(size);
   TWriter writer(stream);

@@ -18,9 +18,8 @@ int main(int argc, char** argv) {
   label.move(40, 200);
   QTimer timer;
   timer.setInterval(250);
-  QObject::connect(&timer, &QTimer::timeout, &label, [&label] {
-    label.setText(QTime::currentTime().toString("hh:mm:ss"));
-  });
+  QObject::connect(&timer, &QTimer::timeout, &label,
+                   [&label] { label.setText(QTime::currentTime().toString("hh:mm:ss")); });
   timer.start();
   label.show();
   return app.exec();

@@ -31,11 +31,11 @@ bool ShowsDrawing(xcb_connection_t* c, xcb_window_t window, int minimum) {
   xcb_get_geometry_reply_t* geometry =
       xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
   if (!geometry) return false;
-  xcb_get_image_reply_t* image = xcb_get_image_reply(
-      c,
-      xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, geometry->width, geometry->height,
-                    ~0u),
-      nullptr);
+  xcb_get_image_reply_t* image =
+      xcb_get_image_reply(c,
+                          xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, geometry->width,
+                                        geometry->height, ~0u),
+                          nullptr);
   std::free(geometry);
   if (!image) return false;
   const auto* pixels = reinterpret_cast<const std::uint32_t*>(xcb_get_image_data(image));

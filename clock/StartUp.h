@@ -6,7 +6,7 @@ class TApplication;
 
 /// The operating system's identifiers as the start-up check reads them.
 struct TOsVersion {
-  int Platform = 2;       // 2: the NT family
+  int Platform = 2;  // 2: the NT family
   int MajorVersion = 5;
 };
 

@@ -5,6 +5,7 @@ written and read strictly as the clock's own writer lays them out, and the store
 import datetime
 import sqlite3
 import struct
+import sys
 
 EPOCH = datetime.datetime(1899, 12, 30)
 SETTINGS_KEY = "Software\\VelvetDial1.1"
@@ -13,6 +14,12 @@ SETTINGS = {"TimeFormat": 1, "WinLeft": 4, "WinTop": 4, "Font": 1, "FontSize": 4
             "FontColor": 4, "FontStyle": 4, "Alpha": 4, "BackColor": 4, "Background": 4,
             "Shadow": 4, "ShadowColor": 4, "Hidden": 4, "ShadowDepth": 4}
 MINUTE = 1.0 / 1440
+
+
+def fail(message):
+    """Ends the run with the message, as the scripts' checks do."""
+    print("FAIL: " + message, file=sys.stderr)
+    sys.exit(1)
 
 
 def days(moment):

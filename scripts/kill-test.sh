@@ -10,17 +10,12 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 kills="${1:-300}"
 program="${2:-$here/../build/app/velvetdial}"
-[ -x "$program" ] || { echo "No program at $program: build it first (scripts/build.sh build)." >&2; exit 2; }
-source "$here/../tests/e2e/lib.sh" "$program"
-export TZ=UTC FAKETIME_DONT_FAKE_MONOTONIC=1
-
-start_x
-prepare_settings
-libfaketime=$(ls /usr/lib/*/faketime/libfaketimeMT.so.1 | head -n1)
+source "$here/fastclock.sh" "$program"
 
 PYTHONPATH="$here" PYTHONDONTWRITEBYTECODE=1 python3 - "$EXE" "$STORE" "$kills" "$libfaketime" "$WORK" <<'PY'
 import glob, os, random, shutil, signal, sqlite3, subprocess, sys, time
 import alarmvalue as av
+from alarmvalue import fail
 
 exe, store, kills, libfaketime, work = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4], sys.argv[5]
 SPEED = 120
@@ -33,10 +28,6 @@ deadline = t_start + 10 * kills + 30
 seed = os.environ.get("KILL_TEST_SEED", str(int(t_start)))
 random.seed(seed)
 print("kill moments from seed %s (KILL_TEST_SEED repeats them)" % seed)
-
-def fail(message):
-    print("FAIL: " + message, file=sys.stderr)
-    sys.exit(1)
 
 def simulated_now():
     return start_moment + (time.time() - t_start) * SPEED / 86400

@@ -11,17 +11,12 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 days="${1:-30}"
 program="${2:-$here/../build/app/velvetdial}"
-[ -x "$program" ] || { echo "No program at $program: build it first (scripts/build.sh build)." >&2; exit 2; }
-source "$here/../tests/e2e/lib.sh" "$program"
-export TZ=UTC FAKETIME_DONT_FAKE_MONOTONIC=1
-
-start_x
-prepare_settings
-libfaketime=$(ls /usr/lib/*/faketime/libfaketimeMT.so.1 | head -n1)
+source "$here/fastclock.sh" "$program"
 
 PYTHONPATH="$here" PYTHONDONTWRITEBYTECODE=1 python3 - "$EXE" "$STORE" "$days" "$libfaketime" "$WORK" <<'PY'
 import datetime, math, os, signal, subprocess, sys, time, wave
 import alarmvalue as av
+from alarmvalue import fail
 
 exe, store, days, libfaketime, work = sys.argv[1], sys.argv[2], float(sys.argv[3]), sys.argv[4], sys.argv[5]
 SPEED = 1000           # the clock's tick (250 ms) is 250 s of the fast clock: below the 5-minute step
@@ -34,10 +29,6 @@ SECOND = 1 / 86400
 PENDING = 2 * 0.25 * SPEED * SECOND + 0.1 * SPEED * SECOND
 start = av.days(datetime.datetime(2024, 3, 5, 0, 0, 0))
 end = start + days
-
-def fail(message):
-    print("FAIL: " + message, file=sys.stderr)
-    sys.exit(1)
 
 sound = os.path.join(work, "tick.wav")
 with wave.open(sound, "wb") as w:  # 20 ms of 8 kHz mono silence: the sink plays it in real time

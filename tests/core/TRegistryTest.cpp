@@ -713,8 +713,9 @@ TEST_F(RegistryTest, ReadsFindTheTablesThatWritesUse) {
   const std::pair<const char*, const char*> oddRows[] = {
       {"a table whose kind is spelt in capitals",
        "UPDATE sqlite_master SET type = 'tablE' WHERE name = 'reg_keys'"},
-      {"a table whose name has a capital", "UPDATE sqlite_master SET name = 'reg_Values' "
-                                           "WHERE name = 'reg_values'"},
+      {"a table whose name has a capital",
+       "UPDATE sqlite_master SET name = 'reg_Values' "
+       "WHERE name = 'reg_values'"},
   };
   for (const auto& [what, change] : oddRows) {
     SCOPED_TRACE(what);

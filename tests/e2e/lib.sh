@@ -13,6 +13,8 @@ export VELVETDIAL_AUDIO_SINK="fakesink sync=true"
 STORE="$XDG_CONFIG_HOME/VelvetDial/registry.db"
 PIDS=()
 CLOCK_PID=""
+# libfaketime's library for threaded programs, for the runs under a faked wall clock.
+libfaketime=$(ls /usr/lib/*/faketime/libfaketimeMT.so.1 2>/dev/null | head -n1 || true)
 
 cleanup() {
   local pid

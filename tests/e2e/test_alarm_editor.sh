@@ -34,7 +34,6 @@ openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
 PIDS+=($!)
 wait_until 50 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "no window manager"
 prepare_settings
-libfaketime=$(ls /usr/lib/*/faketime/libfaketimeMT.so.1 | head -n1)
 start_clock env LD_PRELOAD="$libfaketime" FAKETIME_TIMESTAMP_FILE="$CLOCK_FILE"
 clock=$(wait_for_clock_window)
 

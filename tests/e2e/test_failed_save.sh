@@ -15,7 +15,6 @@ message_box() {
 reminder_visible() { xdotool search --onlyvisible --name '^Velvetdial Alarm / Reminder$' | grep -q .; }
 
 export TZ=UTC FAKETIME_DONT_FAKE_MONOTONIC=1
-libfaketime=$(ls /usr/lib/*/faketime/libfaketimeMT.so.1 | head -n1)
 start_x
 start_window_manager
 prepare_settings

@@ -7,7 +7,6 @@ source "$(dirname "$0")/lib.sh"
 reminder_visible() { xdotool search --onlyvisible --name '^Velvetdial Alarm / Reminder$' | grep -q .; }
 
 export TZ=UTC FAKETIME_DONT_FAKE_MONOTONIC=1
-libfaketime=$(ls /usr/lib/*/faketime/libfaketimeMT.so.1 | head -n1)
 start_x
 start_tray
 prepare_settings

@@ -43,7 +43,6 @@ out=$("$EXE" --import-reg "$WORK/old.reg" 2>"$WORK/import.err") ||
 pass "a version 5 file made by hand imports into an empty store"
 
 start_x
-libfaketime=$(ls /usr/lib/*/faketime/libfaketimeMT.so.1 | head -n1)
 start_clock env LD_PRELOAD="$libfaketime" FAKETIME='@2024-03-05 14:07:30'
 win=$(wait_for_clock_window)
 read -r x y < <(client_origin "$win")

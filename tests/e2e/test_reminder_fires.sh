@@ -8,7 +8,6 @@ start_x
 prepare_settings
 store_binary_hex Alarms "0201$(record Tea Kettle '2024-03-05 14:07' 6 09)"
 # The library itself, not the faketime wrapper, so that the signal reaches the clock.
-libfaketime=$(ls /usr/lib/*/faketime/libfaketimeMT.so.1 | head -n1)
 start_clock env LD_PRELOAD="$libfaketime" FAKETIME='@2024-03-05 14:07:30'
 
 wait_until 100 sh -c "xdotool search --onlyvisible --name '^Velvetdial Alarm / Reminder\$' | grep -q ." ||
