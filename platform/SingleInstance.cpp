@@ -82,6 +82,9 @@ TSingleInstance::TSingleInstance(const std::string& storePath, QString runtimeFo
 TSingleInstance::~TSingleInstance() {
   // The socket goes first: whoever takes the lock next must not find a listener of ours.
   for (QSocketNotifier* notifier : findChildren<QSocketNotifier*>()) {
+    // A disabled notifier's socket is closed already (an answered request, waiting for its
+    // deleteLater); its number may belong to another file by now.
+    if (!notifier->isEnabled()) continue;
     notifier->setEnabled(false);
     ::close(static_cast<int>(notifier->socket()));
   }

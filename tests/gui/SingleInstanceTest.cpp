@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -63,6 +64,46 @@ TEST_F(SingleInstanceTest, ALaterStartHandsOverToTheRunningOne) {
   EXPECT_EQ(StartElsewhere(TRegistry::DefaultStorePath(), 3000), TStart::HandedOver);
   EXPECT_TRUE(QTest::qWaitFor([&] { return asked == 2; }, 1000));
   EXPECT_TRUE(QFileInfo::exists(first.LockPath()));
+}
+
+// Only the request line brings the clock up: another line, or a long run of bytes with no
+// line end, is closed without an answer, and the socket goes on serving.
+TEST_F(SingleInstanceTest, WhatIsNotTheRequestIsClosedUnanswered) {
+  TSingleInstance first(TRegistry::DefaultStorePath());
+  int asked = 0;
+  first.OnActivate = [&] { ++asked; };
+  ASSERT_EQ(first.Start(0), TStart::First);
+
+  const auto send = [&](const std::string& bytes) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, first.SocketPath().toLocal8Bit().constData(),
+                 sizeof address.sun_path - 1);
+    EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    EXPECT_EQ(::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(bytes.size()));
+    ::shutdown(fd, SHUT_WR);
+    // The clock closes its end (a reset, where it left bytes unread): no answer before that.
+    std::string answer;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+          char buffer[64];
+          const ssize_t got = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+          if (got > 0) answer.append(buffer, static_cast<std::size_t>(got));
+          return got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+        },
+        3000));
+    ::close(fd);
+    return answer;
+  };
+  EXPECT_EQ(send("hello\n"), "");
+  EXPECT_EQ(send("show"), "");  // a request cut short, then the other end closes
+  EXPECT_EQ(send(std::string(200, 's')), "");
+  QTest::qWait(100);
+  EXPECT_EQ(asked, 0);
+  EXPECT_EQ(send("show\n"), "shown\n");
+  EXPECT_EQ(asked, 1);
 }
 
 TEST_F(SingleInstanceTest, AnotherStoreIsAnotherClock) {
