@@ -653,6 +653,10 @@ TEST_F(RegistryTest, ADamagedStoreIsKeptAsideAndANewOneStarted) {
          bytes[at + 6] = 'u';  // still in order: "WinLefu" sorts before "WinTop"
          return bytes;
        }},
+      // A schema record whose size fields claim more than memory can hold: SQLite answers
+      // "out of memory" for it, every time (a fuzzer's finding).
+      {"a schema record that SQLite cannot hold in memory",
+       [] { return ReadFileBytes(VD_TEST_DATA_DIR "/store-schema-out-of-memory.db"); }},
       {"another program's tables",
        [&] {
          std::filesystem::remove(storePath);
