@@ -150,7 +150,7 @@ int FromLittleEndian(const std::string& bytes) {
 }  // namespace
 
 struct TRegistry::Impl {
-  enum class Check { Sound, Busy, Damaged, Unreadable };
+  enum class Check { Sound, Busy, Damaged, Unreadable, OutOfMemory };
 
   struct Value {
     bool found = false;
@@ -226,6 +226,19 @@ struct TRegistry::Impl {
   const std::string& ValueKey() const { return currentPath; }
 
   Check Examine() {
+    const Check verdict = ExamineOnce();
+    if (verdict != Check::OutOfMemory) return verdict;
+    // SQLite also answers "out of memory" for a damaged file whose records claim sizes that
+    // no memory holds. A real shortage of a moment passes once SQLite has given back what it
+    // can spare; a file that gives the same answer again is damage. Setting it aside keeps
+    // its bytes, and a refusal would leave the clock never saving again.
+    sqlite3_db_release_memory(db);
+    sqlite3_release_memory(1 << 20);
+    const Check again = ExamineOnce();
+    return again == Check::OutOfMemory ? Check::Damaged : again;
+  }
+
+  Check ExamineOnce() {
     {
       // integrity_check rather than quick_check: it also finds an index that disagrees with
       // its table, where a lookup by name misses its row or finds another. It reads every
@@ -255,6 +268,7 @@ struct TRegistry::Impl {
     // format") is about the bytes, not a passing condition such as a lock or a permission.
     if (IsDamage(rc) || (rc & 0xFF) == SQLITE_ERROR) return Check::Damaged;
     if (IsBusy(rc)) return Check::Busy;
+    if ((rc & 0xFF) == SQLITE_NOMEM) return Check::OutOfMemory;
     return Check::Unreadable;
   }
 
@@ -296,6 +310,7 @@ struct TRegistry::Impl {
           CloseDb();
           SetAside(before);
           return false;
+        case Check::OutOfMemory:  // Examine has settled it as one of the others
         case Check::Unreadable: {
           const std::string reason = sqlite3_errmsg(db);
           CloseDb();
