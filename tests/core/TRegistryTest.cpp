@@ -657,6 +657,10 @@ TEST_F(RegistryTest, ADamagedStoreIsKeptAsideAndANewOneStarted) {
       // "out of memory" for it, every time (a fuzzer's finding).
       {"a schema record that SQLite cannot hold in memory",
        [] { return ReadFileBytes(VD_TEST_DATA_DIR "/store-schema-out-of-memory.db"); }},
+      // A schema record longer than SQLite takes any text or blob to be: "string or blob too
+      // big" (a fuzzer's finding).
+      {"a schema record too big for SQLite",
+       [] { return ReadFileBytes(VD_TEST_DATA_DIR "/store-schema-too-big.db"); }},
       {"another program's tables",
        [&] {
          std::filesystem::remove(storePath);
