@@ -265,8 +265,11 @@ struct TRegistry::Impl {
 
   static Check Classify(int rc) {
     // A plain error while SQLite reads the file's own header and schema ("unsupported file
-    // format") is about the bytes, not a passing condition such as a lock or a permission.
-    if (IsDamage(rc) || (rc & 0xFF) == SQLITE_ERROR) return Check::Damaged;
+    // format") is about the bytes, not a passing condition such as a lock or a permission;
+    // so is a record longer than SQLite takes any text or blob to be: nothing of the
+    // program's own is bound into these statements.
+    if (IsDamage(rc) || (rc & 0xFF) == SQLITE_ERROR || (rc & 0xFF) == SQLITE_TOOBIG)
+      return Check::Damaged;
     if (IsBusy(rc)) return Check::Busy;
     if ((rc & 0xFF) == SQLITE_NOMEM) return Check::OutOfMemory;
     return Check::Unreadable;
