@@ -59,7 +59,12 @@ TfmAlarms::TfmAlarms() {
   QFont verdana(QStringLiteral("Verdana"));
   verdana.setPixelSize(11);
   setFont(verdana);
+  // The alarms are loaded now, as the clock checks them from its first tick; the controls
+  // wait for the first showing.
+  FormCreate();
+}
 
+void TfmAlarms::CreateControls() {
   Img = AlarmListImages();
   CreateActions();
   CreateToolBar();
@@ -74,8 +79,6 @@ TfmAlarms::TfmAlarms() {
   layout->addWidget(tb1);
   layout->addWidget(lv);
   layout->addWidget(StatusBar1);
-
-  FormCreate();
 }
 
 TfmAlarms::~TfmAlarms() {
@@ -212,8 +215,10 @@ void TfmAlarms::FormShow() {
 
 void TfmAlarms::FormDestroy() {
   // The rows name alarms that are about to go: no selection may reach them any more.
-  lv->blockSignals(true);
-  lv->clear();
+  if (lv) {
+    lv->blockSignals(true);
+    lv->clear();
+  }
   FSelected = nullptr;
   // Reminders still open at the end go with their alarms, without their close path: the
   // alarm keeps its time and fires again at the next start.
@@ -237,12 +242,14 @@ Talarm* TfmAlarms::AlarmOf(const QTreeWidgetItem* item) {
 }
 
 bool TfmAlarms::HasRowFor(const Talarm* alarm) const {
+  if (!lv) return false;
   for (int i = 0; i < lv->topLevelItemCount(); ++i)
     if (AlarmOf(lv->topLevelItem(i)) == alarm) return true;
   return false;
 }
 
 void TfmAlarms::RefreshList() {
+  EnsureControls();
   const QList<QTreeWidgetItem*> selected = lv->selectedItems();
   const int position = selected.isEmpty() ? -1 : lv->indexOfTopLevelItem(selected.first());
 
@@ -260,7 +267,7 @@ void TfmAlarms::RefreshList() {
           QString::fromStdString(alarm->FAlarmName), alarm->FArmed ? "Yes" : "No",
           QString::fromStdString(DateTimeToStr(alarm->FWhen)),
           // The editor's repeat list is the one table of labels; no entry, no label.
-          fmEditAlarm ? fmEditAlarm->cbRepeat->itemText(alarm->FRepeat) : QString(),
+          fmEditAlarm ? fmEditAlarm->RepeatLabel(alarm->FRepeat) : QString(),
           TextOrDash(alarm->FSound), alarm->FReminder.empty() ? "-" : OneLine(alarm->FReminder)});
       row->setToolTip(4, QString::fromStdString(alarm->FSound));
       row->setToolTip(5, QString::fromStdString(alarm->FReminder)
@@ -292,6 +299,7 @@ void TfmAlarms::RefreshList() {
 }
 
 void TfmAlarms::SelectAlarm(Talarm* alarm) {
+  EnsureControls();
   FSelected = alarm;
   for (QAction* a : {aEdit, aDelete, aEnable}) a->setEnabled(alarm != nullptr);
   aEnable->setChecked(alarm && alarm->FArmed);

@@ -76,6 +76,7 @@ class TfmAlarms : public TForm {
   void FormCreate();
   void FormClose(TCloseAction& action) override;
   void FormShow() override;
+  void CreateControls() override;
   void FormDestroy();
   bool eventFilter(QObject* watched, QEvent* event) override;
 

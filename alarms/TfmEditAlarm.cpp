@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <iterator>
 
 #include <QApplication>
 #include <QComboBox>
@@ -99,7 +100,32 @@ TfmEditAlarm::TfmEditAlarm() : QDialog(nullptr), FControls(kDesignedSize - kDesi
   QFont font(QStringLiteral("MS Sans Serif"));
   font.setPixelSize(11);
   setFont(font);
+  resize(kDesignedSize - kDesignedFrame);
+  setMinimumSize(kMinimumSize - kDesignedFrame);
+}
 
+TfmEditAlarm::~TfmEditAlarm() {
+  if (fmEditAlarm == this) fmEditAlarm = nullptr;
+}
+
+QString TfmEditAlarm::RepeatLabel(int kind) const {
+  if (cbRepeat) return cbRepeat->itemText(kind);
+  return kind >= 0 && kind < int(std::size(kRepeatLabels)) ? QString::fromLatin1(kRepeatLabels[kind])
+                                                           : QString();
+}
+
+void TfmEditAlarm::EnsureControls() {
+  if (!eName) CreateControls();
+}
+
+void TfmEditAlarm::setVisible(bool visible) {
+  // Built while still hidden, so the new controls are shown with the dialog.
+  if (visible) EnsureControls();
+  QDialog::setVisible(visible);
+}
+
+void TfmEditAlarm::CreateControls() {
+  const QFont font = this->font();
   // Made in tab order, so the tab chain is that order; the rest take no focus.
   eName = Named(new QLineEdit(this), "eName");
   dtDate = Named(new QDateEdit(this), "dtDate");
@@ -178,7 +204,6 @@ TfmEditAlarm::TfmEditAlarm() : QDialog(nullptr), FControls(kDesignedSize - kDesi
   Label2->lower();
 
   resize(kDesignedSize - kDesignedFrame + QSize(dateExtra + timeExtra, 0));
-  setMinimumSize(kMinimumSize - kDesignedFrame);
   // A hidden window gets its resize event only when shown; the places hold from now on.
   FControls.Apply(size());
 
@@ -206,11 +231,8 @@ TfmEditAlarm::TfmEditAlarm() : QDialog(nullptr), FControls(kDesignedSize - kDesi
   });
 }
 
-TfmEditAlarm::~TfmEditAlarm() {
-  if (fmEditAlarm == this) fmEditAlarm = nullptr;
-}
-
 bool TfmEditAlarm::EditAlarm(Talarm* alarm) {
+  EnsureControls();
   // The alarm is shown as its repeat rule leaves it once its reminder is closed.
   if (alarm->FFiring) StopFiring(alarm, false);
   FAlarm = alarm;
@@ -341,6 +363,7 @@ void TfmEditAlarm::mpNotify(TMediaPlayer*) {
 }
 
 void TfmEditAlarm::FormClose() {
+  if (!mp) return;
   if (mp->Mode() == TMPModes::mpPlaying) mp->Stop();
   mp->Close();
 }

@@ -34,6 +34,13 @@ class TfmEditAlarm : public QDialog {
   /// Loads the alarm (closing its open reminder first), runs the dialog modally with the
   /// scheduler held, and returns true when OK wrote the controls back into the alarm.
   bool EditAlarm(Talarm* alarm);
+  /// The label of a repeat kind as the repeat list shows it, or an empty text for a kind
+  /// outside the list.
+  QString RepeatLabel(int kind) const;
+  /// Builds the controls if they are not built yet: the editor is made at start-up, but
+  /// its controls only when first needed (a showing or an edit), as most runs never open it.
+  void EnsureControls();
+  void setVisible(bool visible) override;
 
   // Controls, in tab order, then those without a tab stop.
   QLineEdit* eName = nullptr;
@@ -77,6 +84,7 @@ class TfmEditAlarm : public QDialog {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  void CreateControls();
   void ShowInPickers(TDateTime date, TDateTime time);
   /// The pickers' date and time of day as one date-time.
   TDateTime PickedDateTime() const;

@@ -10,6 +10,19 @@ TForm::TForm(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags | Q
 
 void TForm::FormClose(TCloseAction&) {}
 void TForm::FormShow() {}
+void TForm::CreateControls() {}
+
+void TForm::EnsureControls() {
+  if (FControlsCreated) return;
+  FControlsCreated = true;
+  CreateControls();
+}
+
+void TForm::setVisible(bool visible) {
+  // Built while still hidden, so the new controls are shown with the window.
+  if (visible) EnsureControls();
+  QWidget::setVisible(visible);
+}
 
 void TForm::Close() {
   TCloseAction action = TCloseAction::caHide;

@@ -24,15 +24,26 @@ class TForm : public QWidget {
   void Close();
   /// Shows the window, or brings it to the front when it is shown already.
   void Show();
+  /// Builds the window's controls if they are not built yet. A window that most runs never
+  /// open builds them at its first showing rather than at start-up, which keeps the memory
+  /// and the start-up time of the clock that runs all day down; code that needs the
+  /// controls of a window not yet shown calls this first.
+  void EnsureControls();
+  void setVisible(bool visible) override;
 
  protected:
   /// The close handler; `action` starts as caHide.
   virtual void FormClose(TCloseAction& action);
   /// Runs each time the window goes from hidden to shown.
   virtual void FormShow();
+  /// Builds the controls: once, at the first showing or the first EnsureControls.
+  virtual void CreateControls();
 
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
+
+ private:
+  bool FControlsCreated = false;
 };
 
 }  // namespace vd

@@ -52,7 +52,9 @@ TfmSettings::TfmSettings() : TForm(nullptr, ToolWindowFlags) {
   face.setFamilies({"Tahoma", "DejaVu Sans Condensed"});
   face.setPixelSize(11);
   setFont(face);
+}
 
+void TfmSettings::CreateControls() {
   Button3 = MakeButton("Button3", "Font ...", {3, 7, 53, 22});
   Button4 = MakeButton("Button4", "Color ...", {61, 7, 53, 23});
   Label1 = MakeLabel("Label1", "Alpha (transparency)", {31, 38, 171, 13}, Qt::AlignHCenter);

@@ -73,6 +73,7 @@ class TfmSettings : public TForm {
  protected:
   /// Fills the controls from the clock each time the window is shown.
   void FormShow() override;
+  void CreateControls() override;
   /// Escape, and Enter unless a button has the focus, act as OK.
   void keyPressEvent(QKeyEvent* event) override;
 

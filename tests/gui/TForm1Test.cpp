@@ -1,13 +1,16 @@
 // The clock window on real widgets offscreen, with the clock, the message boxes, the
 // modal terms window and the notification area at their seams.
 #include <QAction>
+#include <QComboBox>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSlider>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QWheelEvent>
 
 #include "GuiFixtures.h"
@@ -570,6 +573,39 @@ TEST_F(StartUpTest, FourWindowsInOrderAndTheClockIsTheMainWindow) {
   EXPECT_EQ(fmEditAlarm->windowTitle(), "Alarm / reminder details");
   EXPECT_TRUE(fmAlarms->FAlarms->FLoadDone);
   EXPECT_NE(SettingsStore, nullptr);
+}
+
+TEST_F(StartUpTest, TheOtherWindowsBuildTheirControlsAtTheirFirstShowing) {
+  CreateForms(*app);
+  // What the clock does not show costs it nothing until then...
+  EXPECT_EQ(fmSettings->Button1, nullptr);
+  EXPECT_EQ(fmAlarms->lv, nullptr);
+  EXPECT_EQ(fmEditAlarm->cbRepeat, nullptr);
+  EXPECT_TRUE(fmSettings->findChildren<QWidget*>().isEmpty());
+  // ...and the labels of the repeat kinds are there without the editor's controls.
+  EXPECT_EQ(fmEditAlarm->RepeatLabel(6), "Daily");
+  EXPECT_EQ(fmEditAlarm->RepeatLabel(10), "");
+
+  Form1->show();
+  fmSettings->Show();
+  ProcessEvents();
+  ASSERT_NE(fmSettings->Button1, nullptr);
+  EXPECT_TRUE(fmSettings->Button1->isVisible());
+  EXPECT_EQ(fmSettings->TrackBar2->value(), Form1->Label1->Font().Size) << "filled as shown";
+  NewAlarm(fmAlarms->FAlarms.get())->FAlarmName = "one";
+  fmAlarms->Show();
+  ProcessEvents();
+  ASSERT_NE(fmAlarms->lv, nullptr);
+  EXPECT_TRUE(fmAlarms->lv->isVisible());
+  ASSERT_EQ(fmAlarms->lv->topLevelItemCount(), 1);
+  EXPECT_EQ(fmAlarms->lv->topLevelItem(0)->text(0), "one");
+  // The list took its labels from the table, not from controls it would have had to build.
+  EXPECT_EQ(fmEditAlarm->cbRepeat, nullptr);
+  fmEditAlarm->EnsureControls();
+  ASSERT_NE(fmEditAlarm->cbRepeat, nullptr);
+  ASSERT_EQ(fmEditAlarm->cbRepeat->count(), 10);
+  for (int kind = 0; kind < 10; ++kind)
+    EXPECT_EQ(fmEditAlarm->RepeatLabel(kind), fmEditAlarm->cbRepeat->itemText(kind));
 }
 
 TEST_F(StartUpTest, FirstShowingStartsTheTimerOnce) {

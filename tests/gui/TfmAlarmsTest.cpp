@@ -261,6 +261,7 @@ class AlarmsListTest : public AlarmsWindowTest {
     fmEditAlarm = editor.get();
     window = std::make_unique<TfmAlarms>();
     fmAlarms = window.get();
+    window->EnsureControls();
     lv = window->lv;
     SetModalHook([this](QDialog& dialog) {
       EXPECT_EQ(&dialog, editor.get());
@@ -440,6 +441,7 @@ TEST_F(AlarmsListTest, RowsShowEveryFieldSortedByNameInTheLanguagesOrder) {
   EXPECT_EQ(Cell(2, 3), "No repeat");
 
   // The labels are the editor's: without it there are none.
+  editor->EnsureControls();
   editor->cbRepeat->setItemText(6, "Every day");
   window->RefreshList();
   EXPECT_EQ(Cell(1, 3), "Every day");

@@ -223,6 +223,7 @@ TEST_F(EditAlarmTest, ControlsFollowTheirAnchors) {
 }
 
 TEST_F(EditAlarmTest, PickersShowTheLocaleFormatsWhole) {
+  editor->EnsureControls();
   EXPECT_EQ(editor->dtDate->displayFormat(), QLocale::system().dateFormat(QLocale::LongFormat));
   EXPECT_EQ(editor->dtTime->displayFormat(), LocaleTimePattern(QLocale::system()));
   // The longest day and month names fit the picker's text box, with the window as it opens.
@@ -555,6 +556,7 @@ TEST_F(EditAlarmTest, APreviewPlaysToItsEndAndPutsTheButtonUp) {
 TEST_F(EditAlarmTest, ClosingTheDialogStopsThePreview) {
   Talarm* alarm = Add("preview");
   alarm->FSound = Tone("long.wav", 10);
+  editor->EnsureControls();
   TMediaPlayer* player = editor->mp;
   Edit(alarm, [player](TfmEditAlarm& e) {
     QTest::mouseClick(e.bPlay, Qt::LeftButton);

@@ -106,6 +106,7 @@ const ControlCase kControls[] = {
 };
 
 TEST_F(SettingsWindowTest, ToolWindowWithItsSixteenControlsInTabOrder) {
+  window->EnsureControls();
   EXPECT_EQ(window->windowTitle(), "Clock Settings");
   EXPECT_EQ(window->size(), QSize(250, 328));
   EXPECT_EQ(window->minimumSize(), window->maximumSize());  // not resizable
@@ -166,6 +167,7 @@ TEST_F(SettingsWindowTest, ToolWindowWithItsSixteenControlsInTabOrder) {
 }
 
 TEST_F(SettingsWindowTest, SlidersAndTheFormatBoxAsDesigned) {
+  window->EnsureControls();
   struct SliderCase {
     QSlider* slider;
     int min, max, position, tick;
@@ -245,6 +247,8 @@ TEST_P(ShowClampTest, OutOfRangeValuesMoveTheSliderToItsEndAndApplyItOnlyWhenItM
   }
   ShadowDepthValue = c.depth;
   clock->PlaceShadow();
+  // The sliders where an earlier showing left them.
+  window->EnsureControls();
   {
     const QSignalBlocker a(window->TrackBar2), b(window->tbShadow);
     window->TrackBar2->setValue(c.sizeSliderBefore);
