@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <QColor>
+#include <QFile>
+#include <QIcon>
 #include <QImage>
 #include <QString>
 
@@ -50,6 +52,18 @@ TEST_P(ClockIconTest, IsARoundNavyFaceWithHands) {
     }
   EXPECT_TRUE(inside.count(QColor(255, 255, 255).rgba()));
   EXPECT_TRUE(inside.count(QColor(0, 0, 0).rgba()));
+}
+
+// The picture is made at every start: it may not bring the image plugins (and through the SVG
+// one, the SVG library) into the clock, where they would stay for the whole run.
+TEST(ClockIconLoading, LoadsNoImagePlugin) {
+  const QIcon icon = ClockIcon();
+  ASSERT_EQ(icon.availableSizes().size(), 4);
+  QFile maps(QStringLiteral("/proc/self/maps"));
+  ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+  const QByteArray mapped = maps.readAll();
+  EXPECT_FALSE(mapped.contains("/imageformats/")) << "an image plugin was loaded";
+  EXPECT_FALSE(mapped.contains("libQt6Svg")) << "the SVG library was loaded";
 }
 
 // One look: the icons installed for the menu were drawn from the same picture as the tray's,
