@@ -14,8 +14,9 @@
 #include <mutex>
 #include <thread>
 
-#include <gst/gst.h>
 #include <QMetaObject>
+
+#include "platform/GstLibrary.h"
 
 namespace vd {
 
@@ -27,21 +28,6 @@ constexpr guint kPlayFlagAudio = 0x2;
 constexpr GstClockTime kOpenTimeout = 5 * GST_SECOND;
 // How long a failure waits for its error text to arrive on the bus.
 constexpr GstClockTime kErrorWait = GST_SECOND;
-
-// gst_init would end the program on failure, without the save that the program owes the
-// user; gst_init_check lets a failed start be reported like any file that cannot be opened.
-void EnsureGstInit() {
-  static std::once_flag once;
-  static std::string failure;
-  std::call_once(once, [] {
-    GError* error = nullptr;
-    if (!gst_init_check(nullptr, nullptr, &error))
-      failure = std::string("GStreamer could not be started: ") +
-                (error && error->message ? error->message : "unknown error");
-    g_clear_error(&error);
-  });
-  if (!failure.empty()) throw EMCIDeviceError(failure);
-}
 
 // The local path a file name or file URI names.
 std::string LocalPathOf(const std::string& uri) {
@@ -95,15 +81,15 @@ void CheckRegularFile(const std::string& path, std::chrono::milliseconds timeout
 std::string UriOf(const std::string& fileName) {
   // A file URI passes through; anything else is a path, made absolute. Any other scheme
   // would have GStreamer fetch from the network while the gui thread waits for the open.
-  if (fileName.find("://") != std::string::npos && gst_uri_is_valid(fileName.c_str())) {
-    gchar* scheme = gst_uri_get_protocol(fileName.c_str());  // lower case
+  if (fileName.find("://") != std::string::npos && Gst().gst_uri_is_valid(fileName.c_str())) {
+    gchar* scheme = Gst().gst_uri_get_protocol(fileName.c_str());  // lower case
     const bool local = scheme && std::strcmp(scheme, "file") == 0;
     g_free(scheme);
     if (!local) throw EMCIDeviceError("Only local sound files can be played.");
     return fileName;
   }
   GError* error = nullptr;
-  gchar* uri = gst_filename_to_uri(fileName.c_str(), &error);
+  gchar* uri = Gst().gst_filename_to_uri(fileName.c_str(), &error);
   if (!uri) {
     std::string text = error ? error->message : "Invalid file name.";
     g_clear_error(&error);
@@ -116,26 +102,26 @@ std::string UriOf(const std::string& fileName) {
 
 // Drops what is queued on the bus: reports of a play that has been left behind.
 void FlushBus(GstElement* pipeline) {
-  GstBus* bus = gst_element_get_bus(pipeline);
-  gst_bus_set_flushing(bus, TRUE);
-  gst_bus_set_flushing(bus, FALSE);
-  gst_object_unref(bus);
+  GstBus* bus = Gst().gst_element_get_bus(pipeline);
+  Gst().gst_bus_set_flushing(bus, TRUE);
+  Gst().gst_bus_set_flushing(bus, FALSE);
+  Gst().gst_object_unref(bus);
 }
 
 // The text of the first error on the bus, or empty. A failed state change can return
 // before the element that failed has posted its error (typefinding does), so a failure
 // may wait a moment for it.
 std::string PopErrorText(GstElement* pipeline, GstClockTime wait = 0) {
-  GstBus* bus = gst_element_get_bus(pipeline);
+  GstBus* bus = Gst().gst_element_get_bus(pipeline);
   std::string text;
-  if (GstMessage* msg = gst_bus_timed_pop_filtered(bus, wait, GST_MESSAGE_ERROR)) {
+  if (GstMessage* msg = Gst().gst_bus_timed_pop_filtered(bus, wait, GST_MESSAGE_ERROR)) {
     GError* error = nullptr;
-    gst_message_parse_error(msg, &error, nullptr);
+    Gst().gst_message_parse_error(msg, &error, nullptr);
     if (error && error->message) text = error->message;
     g_clear_error(&error);
-    gst_message_unref(msg);
+    Gst().MessageUnref(msg);
   }
-  gst_object_unref(bus);
+  Gst().gst_object_unref(bus);
   return text;
 }
 
@@ -168,7 +154,7 @@ struct TMediaPlayer::Impl {
     if (failed && self->commandTakesErrors.load()) return GST_BUS_PASS;
     if (failed || GST_MESSAGE_TYPE(msg) == GST_MESSAGE_EOS)
       self->PostEnd(self->generation.load(), failed);
-    gst_message_unref(msg);
+    Gst().MessageUnref(msg);
     return GST_BUS_DROP;
   }
 
@@ -181,7 +167,7 @@ struct TMediaPlayer::Impl {
     if (!playbin || play != generation.load() || !playing) return;  // a play left behind
     playing = false;
     // Back to READY: the output device is released and the next Play starts afresh.
-    gst_element_set_state(playbin, GST_STATE_READY);
+    Gst().gst_element_set_state(playbin, GST_STATE_READY);
     generation.fetch_add(1);
     FinishPlay(failed ? TMPNotifyValues::nvFailure : TMPNotifyValues::nvSuccessful);
   }
@@ -189,12 +175,12 @@ struct TMediaPlayer::Impl {
   // Errors that reached the bus while a command took them itself, but after it had looked:
   // they belong to the current play and are reported like any other.
   void ReportErrorsLeftOnTheBus() {
-    GstBus* bus = gst_element_get_bus(playbin);
-    while (GstMessage* msg = gst_bus_pop_filtered(bus, GST_MESSAGE_ERROR)) {
-      gst_message_unref(msg);
+    GstBus* bus = Gst().gst_element_get_bus(playbin);
+    while (GstMessage* msg = Gst().gst_bus_pop_filtered(bus, GST_MESSAGE_ERROR)) {
+      Gst().MessageUnref(msg);
       PostEnd(generation.load(), true);
     }
-    gst_object_unref(bus);
+    Gst().gst_object_unref(bus);
   }
 
   void FinishPlay(TMPNotifyValues value) {
@@ -225,12 +211,12 @@ struct TMediaPlayer::Impl {
   void Release() {
     if (!playbin) return;
     // NULL stops and joins the streaming threads: no sync handler call can follow.
-    gst_element_set_state(playbin, GST_STATE_NULL);
+    Gst().gst_element_set_state(playbin, GST_STATE_NULL);
     generation.fetch_add(1);
-    GstBus* bus = gst_element_get_bus(playbin);
-    gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
-    gst_object_unref(bus);
-    gst_object_unref(playbin);
+    GstBus* bus = Gst().gst_element_get_bus(playbin);
+    Gst().gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
+    Gst().gst_object_unref(bus);
+    Gst().gst_object_unref(playbin);
     playbin = nullptr;
     playing = false;
     atStart = false;
@@ -240,12 +226,12 @@ struct TMediaPlayer::Impl {
     const char* description = std::getenv("VELVETDIAL_AUDIO_SINK");
     if (!description || !*description) return nullptr;  // playbin picks autoaudiosink
     GError* error = nullptr;
-    GstElement* sink = gst_parse_bin_from_description(description, TRUE, &error);
+    GstElement* sink = Gst().gst_parse_bin_from_description(description, TRUE, &error);
     if (!sink || error) {
       std::string text = std::string("Cannot make the audio output \"") + description +
                          "\": " + (error ? error->message : "unknown element");
       g_clear_error(&error);
-      if (sink) gst_object_unref(sink);
+      if (sink) Gst().gst_object_unref(sink);
       throw EMCIDeviceError(text);
     }
     return sink;
@@ -253,18 +239,18 @@ struct TMediaPlayer::Impl {
 
   // Builds the pipeline for `uri` and waits until it is ready to play.
   void OpenUri(const std::string& uri) {
-    playbin = gst_element_factory_make("playbin", nullptr);
+    playbin = Gst().gst_element_factory_make("playbin", nullptr);
     if (!playbin) throw EMCIDeviceError("The GStreamer element \"playbin\" is not installed.");
-    GstBus* bus = gst_element_get_bus(playbin);
-    gst_bus_set_sync_handler(bus, &Impl::SyncHandler, this, nullptr);
-    gst_object_unref(bus);
-    g_object_set(playbin, "uri", uri.c_str(), "flags", kPlayFlagAudio, nullptr);
-    if (GstElement* sink = MakeAudioSink()) g_object_set(playbin, "audio-sink", sink, nullptr);
+    GstBus* bus = Gst().gst_element_get_bus(playbin);
+    Gst().gst_bus_set_sync_handler(bus, &Impl::SyncHandler, this, nullptr);
+    Gst().gst_object_unref(bus);
+    Gst().g_object_set(playbin, "uri", uri.c_str(), "flags", kPlayFlagAudio, nullptr);
+    if (GstElement* sink = MakeAudioSink()) Gst().g_object_set(playbin, "audio-sink", sink, nullptr);
 
     commandTakesErrors = true;
-    GstStateChangeReturn result = gst_element_set_state(playbin, GST_STATE_PAUSED);
+    GstStateChangeReturn result = Gst().gst_element_set_state(playbin, GST_STATE_PAUSED);
     if (result != GST_STATE_CHANGE_FAILURE)
-      result = gst_element_get_state(playbin, nullptr, nullptr, kOpenTimeout);
+      result = Gst().gst_element_get_state(playbin, nullptr, nullptr, kOpenTimeout);
     const bool failed = result == GST_STATE_CHANGE_FAILURE || result == GST_STATE_CHANGE_ASYNC;
     std::string text = PopErrorText(playbin, failed ? kErrorWait : 0);
     // From here errors travel with their play; one that slipped in meanwhile still fails
@@ -298,7 +284,7 @@ void TMediaPlayer::Open() {
     throw EMCIDeviceError("No sound file name given.");
   }
   try {
-    EnsureGstInit();
+    Gst();
     const std::string uri = UriOf(FileName);
     CheckRegularFile(LocalPathOf(uri), std::chrono::milliseconds(kOpenTimeout / GST_MSECOND));
     d->OpenUri(uri);
@@ -322,8 +308,8 @@ void TMediaPlayer::Play() {
   }
   if (!d->atStart) {
     // READY rewinds: the next PLAYING starts the file from its beginning.
-    gst_element_set_state(d->playbin, GST_STATE_READY);
-    gst_element_get_state(d->playbin, nullptr, nullptr, kOpenTimeout);
+    Gst().gst_element_set_state(d->playbin, GST_STATE_READY);
+    Gst().gst_element_get_state(d->playbin, nullptr, nullptr, kOpenTimeout);
     FlushBus(d->playbin);
     d->generation.fetch_add(1);
     d->playing = false;
@@ -334,10 +320,10 @@ void TMediaPlayer::Play() {
   d->notifyPending = Notify;
   Notify = false;
   d->commandTakesErrors = true;
-  if (gst_element_set_state(d->playbin, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+  if (Gst().gst_element_set_state(d->playbin, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
     std::string text = PopErrorText(d->playbin, kErrorWait);
     d->commandTakesErrors = false;
-    gst_element_set_state(d->playbin, GST_STATE_READY);
+    Gst().gst_element_set_state(d->playbin, GST_STATE_READY);
     FlushBus(d->playbin);
     d->generation.fetch_add(1);
     d->playing = false;
@@ -353,8 +339,8 @@ void TMediaPlayer::Stop() {
     Notify = false;
     return;
   }
-  gst_element_set_state(d->playbin, GST_STATE_READY);
-  gst_element_get_state(d->playbin, nullptr, nullptr, kOpenTimeout);
+  Gst().gst_element_set_state(d->playbin, GST_STATE_READY);
+  Gst().gst_element_get_state(d->playbin, nullptr, nullptr, kOpenTimeout);
   // An end or error of the stopped play that is still on its way must not count any more.
   FlushBus(d->playbin);
   d->generation.fetch_add(1);

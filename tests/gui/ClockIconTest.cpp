@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <QColor>
-#include <QFile>
 #include <QIcon>
 #include <QImage>
 #include <QString>
 
+#include "GuiFixtures.h"
 #include "clock/ClockIcon.h"
 
 namespace vd {
@@ -59,11 +59,9 @@ TEST_P(ClockIconTest, IsARoundNavyFaceWithHands) {
 TEST(ClockIconLoading, LoadsNoImagePlugin) {
   const QIcon icon = ClockIcon();
   ASSERT_EQ(icon.availableSizes().size(), 4);
-  QFile maps(QStringLiteral("/proc/self/maps"));
-  ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
-  const QByteArray mapped = maps.readAll();
-  EXPECT_FALSE(mapped.contains("/imageformats/")) << "an image plugin was loaded";
-  EXPECT_FALSE(mapped.contains("libQt6Svg")) << "the SVG library was loaded";
+  ASSERT_TRUE(test::IsLoaded("libQt6Gui"));
+  EXPECT_FALSE(test::IsLoaded("/imageformats/")) << "an image plugin was loaded";
+  EXPECT_FALSE(test::IsLoaded("libQt6Svg")) << "the SVG library was loaded";
 }
 
 // One look: the icons installed for the menu were drawn from the same picture as the tray's,

@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QFile>
 #include <gtest/gtest.h>
 
 #include "../core/TempConfigHome.h"
@@ -122,6 +123,13 @@ inline std::string CaseName(const char* name) {
   for (char& ch : text)
     if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
   return text;
+}
+
+/// Whether a library whose path contains `name` is loaded into this test's process (each test
+/// runs in a process of its own).
+inline bool IsLoaded(const char* name) {
+  QFile maps(QStringLiteral("/proc/self/maps"));
+  return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(name);
 }
 
 /// Runs deferred deletions and queued calls.

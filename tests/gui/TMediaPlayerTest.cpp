@@ -21,6 +21,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "tests/gui/GuiFixtures.h"
 #include "tests/gui/TestSounds.h"
 
 namespace vd {
@@ -51,6 +52,23 @@ class TMediaPlayerTest : public ::testing::Test {
   TMediaPlayer player;
   std::vector<TMPNotifyValues> reports;
 };
+
+// GStreamer (and GObject with it) comes into the program with the first sound, not before:
+// most runs of the clock never play one.
+TEST_F(TMediaPlayerTest, GStreamerIsLoadedByTheFirstOpen) {
+  TMediaPlayer another;
+  another.FileName = Path("none.wav");
+  EXPECT_THROW(another.Play(), EMCIDeviceError);
+  another.Close();
+  EXPECT_FALSE(test::IsLoaded("libgstreamer-1.0")) << "loaded before any sound was opened";
+  EXPECT_FALSE(test::IsLoaded("libgobject-2.0"));
+  player.FileName = Tone("short.wav", 0.1);
+  player.Open();
+  EXPECT_TRUE(test::IsLoaded("libgstreamer-1.0"));
+  player.Play();
+  player.Stop();
+  EXPECT_EQ(player.Mode(), TMPModes::mpStopped);
+}
 
 TEST_F(TMediaPlayerTest, NotifiedPlayReportsOnceWhenTheFileEnds) {
   player.FileName = Tone("short.wav", 0.3);
