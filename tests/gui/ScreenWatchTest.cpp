@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "ClockFixture.h"
 #include "GuiFixtures.h"
 #include "alarms/TfmAlarms.h"
 #include "alarms/TfmReminder.h"
@@ -53,24 +54,8 @@ QScreen* Screen() {
   return QGuiApplication::primaryScreen();
 }
 
-class ClockOnScreensTest : public ::testing::Test {
+class ClockOnScreensTest : public ClockFixture {
  protected:
-  void SetUp() override {
-    TimeFormatText = "hh:mm:ss";
-    ShadowDepthValue = 2;
-    TermsNotAccepted = false;
-    WriteDesignedSettings();
-  }
-  void TearDown() override {
-    form.reset();
-    SettingsStore.reset();
-    ProcessEvents();
-  }
-  TForm1& MakeForm() {
-    form = std::make_unique<TForm1>(&area);
-    form->tmr->stop();
-    return *form;
-  }
   /// A running clock, shown and ticked once, moved to `place` as a drag would.
   TForm1& ShownAt(QPoint place) {
     TForm1& f = MakeForm();
@@ -80,13 +65,7 @@ class ClockOnScreensTest : public ::testing::Test {
     return f;
   }
 
-  TempConfigHome home;
-  FixedClock clock{EncodeDate(2024, 3, 5) + EncodeTime(14, 7, 9, 0)};
-  MessageRecorder messages;
-  ModalAnswer terms;
-  FakeNotificationArea area;
   ScreenLayout screens{{kLaptop}};
-  std::unique_ptr<TForm1> form;
 };
 
 struct StartCase {

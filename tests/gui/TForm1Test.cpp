@@ -13,6 +13,7 @@
 #include <QTreeWidget>
 #include <QWheelEvent>
 
+#include "ClockFixture.h"
 #include "GuiFixtures.h"
 #include "alarms/AlarmRules.h"
 #include "alarms/TfmAlarms.h"
@@ -30,38 +31,7 @@
 namespace vd::test {
 namespace {
 
-// 5 March 2024, 14:07:09.
-const TDateTime kMarch5 = EncodeDate(2024, 3, 5) + EncodeTime(14, 7, 9, 0);
-
-class ClockTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    SetUserFormatSettings(EnglishFormatSettings());
-    TimeFormatText = "hh:mm:ss";
-    ShadowDepthValue = 2;
-    TermsNotAccepted = false;
-    // An existing settings key: no first-run terms unless a test wants them.
-    WriteDesignedSettings();
-  }
-  void TearDown() override {
-    form.reset();
-    SettingsStore.reset();
-    ProcessEvents();
-  }
-  /// The clock window, its timer held: the tests tick it by hand unless they start it.
-  TForm1& MakeForm() {
-    form = std::make_unique<TForm1>(&area);
-    form->tmr->stop();
-    return *form;
-  }
-
-  TempConfigHome home;
-  FixedClock clock{kMarch5};
-  MessageRecorder messages;
-  ModalAnswer terms;
-  FakeNotificationArea area;
-  std::unique_ptr<TForm1> form;
-};
+class ClockTest : public ClockFixture {};
 
 TEST_F(ClockTest, DesignedStateBeforeTheFirstTick) {
   TForm1& f = MakeForm();

@@ -14,6 +14,7 @@
 #include <QStyleOptionSlider>
 #include <QTest>
 
+#include "ClockFixture.h"
 #include "GuiFixtures.h"
 #include "alarms/TfmAlarms.h"
 #include "clock/TForm1.h"
@@ -30,8 +31,6 @@
 
 namespace vd::test {
 namespace {
-
-const TDateTime kMarch5 = EncodeDate(2024, 3, 5) + EncodeTime(14, 7, 9, 0);
 
 class SettingsWindowTest : public ::testing::Test {
  protected:
