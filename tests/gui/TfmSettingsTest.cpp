@@ -35,11 +35,7 @@ namespace {
 class SettingsWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetUserFormatSettings(EnglishFormatSettings());
-    TimeFormatText = "hh:mm:ss";
-    ShadowDepthValue = 2;
-    TermsNotAccepted = false;
-    WriteDesignedSettings();
+    UseDesignedClockSettings();
     Application = &app;
     clock = new TForm1(&area);
     app.Adopt(clock);
