@@ -18,7 +18,8 @@ deb=$(ls "$WORK"/package/velvetdial_*.deb)
 [ "$(dpkg-deb -f "$deb" Package Version | tr '\n' ' ')" = "Package: velvetdial Version: $VERSION " ] ||
   fail "package name or version: $(dpkg-deb -f "$deb" Package Version)"
 depends=$(dpkg-deb -f "$deb" Depends)
-# From the binary (dpkg-shlibdeps), and the GStreamer plugins that play WAV, MP3 and Ogg.
+# From the binary (dpkg-shlibdeps); GStreamer, which the player loads at its first sound, and
+# its plugins that play WAV, MP3 and Ogg.
 for package in libqt6widgets6 libgstreamer1.0-0 libsqlite3-0 libc6 \
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good; do
   grep -qE "(^|, )$package( |,|$)" <<<"$depends" || fail "no dependency on $package: $depends"
