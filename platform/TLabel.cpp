@@ -14,7 +14,9 @@ TLabel::TLabel(QWidget* parent) : QLabel(parent) {
   // Captions are plain text, never markup from a format the user typed.
   setTextFormat(Qt::PlainText);
   FText.setTextFormat(Qt::PlainText);
-  SetFont(FFont);
+  // Laid out at its first caption or font: a new label's font is seldom the one it shows,
+  // and laying out even an empty caption loads that font's files for the rest of the run.
+  ApplyFont();
 }
 
 void TLabel::Layout() {
@@ -22,12 +24,16 @@ void TLabel::Layout() {
   FText.prepare(QTransform(), font());
 }
 
-void TLabel::SetFont(const TFont& font) {
-  FFont = font;
+void TLabel::ApplyFont() {
   setFont(FFont.ToQFont());
   QPalette pal = palette();
   pal.setColor(QPalette::WindowText, ColorToQColor(FFont.Color));
   setPalette(pal);
+}
+
+void TLabel::SetFont(const TFont& font) {
+  FFont = font;
+  ApplyFont();
   Layout();
   adjustSize();
 }

@@ -43,6 +43,8 @@ class TLabel : public QLabel {
  private:
   /// Lays the caption out in the current font.
   void Layout();
+  /// Gives the widget the font and its colour, without laying the caption out again.
+  void ApplyFont();
   TFont FFont;
   std::string FCaption;
   QStaticText FText;
