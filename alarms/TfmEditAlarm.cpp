@@ -110,8 +110,9 @@ TfmEditAlarm::~TfmEditAlarm() {
 
 QString TfmEditAlarm::RepeatLabel(int kind) const {
   if (cbRepeat) return cbRepeat->itemText(kind);
-  return kind >= 0 && kind < int(std::size(kRepeatLabels)) ? QString::fromLatin1(kRepeatLabels[kind])
-                                                           : QString();
+  return kind >= 0 && kind < int(std::size(kRepeatLabels))
+             ? QString::fromLatin1(kRepeatLabels[kind])
+             : QString();
 }
 
 void TfmEditAlarm::EnsureControls() {

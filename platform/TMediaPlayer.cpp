@@ -245,7 +245,8 @@ struct TMediaPlayer::Impl {
     Gst().gst_bus_set_sync_handler(bus, &Impl::SyncHandler, this, nullptr);
     Gst().gst_object_unref(bus);
     Gst().g_object_set(playbin, "uri", uri.c_str(), "flags", kPlayFlagAudio, nullptr);
-    if (GstElement* sink = MakeAudioSink()) Gst().g_object_set(playbin, "audio-sink", sink, nullptr);
+    if (GstElement* sink = MakeAudioSink())
+      Gst().g_object_set(playbin, "audio-sink", sink, nullptr);
 
     commandTakesErrors = true;
     GstStateChangeReturn result = Gst().gst_element_set_state(playbin, GST_STATE_PAUSED);
