@@ -153,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, RepeatRule, ::testing::ValuesIn(kRuleCases),
 struct EarlyStepCase {
   const char* name;
   int kind;
-  int year, month, day, hour, min, sec;                    // the alarm's wall-clock time
+  int year, month, day, hour, min, sec;                          // the alarm's wall-clock time
   int nextYear, nextMonth, nextDay, nextHour, nextMin, nextSec;  // after one step
 };
 
@@ -179,9 +179,9 @@ TEST_P(EarlyStep, MovesTheWallClockForward) {
   int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, ms = 0;
   DecodeDate(a->FWhen, y, mo, d);
   DecodeTime(a->FWhen, h, mi, s, ms);
-  EXPECT_EQ(std::vector<int>({y, mo, d, h, mi, s}),
-            std::vector<int>({c.nextYear, c.nextMonth, c.nextDay, c.nextHour, c.nextMin,
-                              c.nextSec}))
+  EXPECT_EQ(
+      std::vector<int>({y, mo, d, h, mi, s}),
+      std::vector<int>({c.nextYear, c.nextMonth, c.nextDay, c.nextHour, c.nextMin, c.nextSec}))
       << DateTimeToStr(a->FWhen);
 }
 

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -449,6 +450,28 @@ TEST_F(AlarmsListTest, RowsShowEveryFieldSortedByNameInTheLanguagesOrder) {
   window->RefreshList();
   EXPECT_EQ(Cell(1, 3), "");
   fmEditAlarm = editor.get();
+}
+
+TEST_F(AlarmsListTest, RowToolTipsShowTheTextsAsTyped) {
+  Talarm* a = Add("a");
+  a->FSound = "/sounds/<b>bell</b>.wav";
+  a->FReminder = "<u>milk</u> <img src=\"/etc/passwd\">\r\nand bread";
+  Add("b");
+  window->show();
+  // A tool tip goes through Qt's guess at rich text, as the desktop shows it.
+  const auto shown = [](const QString& tip) {
+    QTextDocument document;
+    if (Qt::mightBeRichText(tip))
+      document.setHtml(tip);
+    else
+      document.setPlainText(tip);
+    return document.toPlainText().replace(QChar::LineSeparator, u'\n');
+  };
+  EXPECT_EQ(shown(lv->topLevelItem(0)->toolTip(4)), "/sounds/<b>bell</b>.wav");
+  EXPECT_EQ(shown(lv->topLevelItem(0)->toolTip(5)),
+            "<u>milk</u> <img src=\"/etc/passwd\">\nand bread");
+  EXPECT_EQ(lv->topLevelItem(1)->toolTip(4), "") << "no sound, no tool tip";
+  EXPECT_EQ(lv->topLevelItem(1)->toolTip(5), "");
 }
 
 TEST_F(AlarmsListTest, ARenameKeepsTheSelectedPositionNotTheAlarm) {
