@@ -318,7 +318,17 @@ void TfmAlarms::lvSelectItem(QTreeWidgetItem* item, bool selected) {
 
 void TfmAlarms::aAddExecute() {
   Talarm* alarm = NewAlarm(FAlarms.get());
-  if (fmEditAlarm && fmEditAlarm->EditAlarm(alarm)) {
+  bool confirmed = false;
+  {
+    // However the editor ends (an exception too), the collection has no alarm being added.
+    struct TAdding {
+      Talarms& alarms;
+      ~TAdding() { alarms.FAdding = nullptr; }
+    } adding{*FAlarms};
+    FAlarms->FAdding = alarm;
+    confirmed = fmEditAlarm && fmEditAlarm->EditAlarm(alarm);
+  }
+  if (confirmed) {
     RefreshList();
     return;
   }

@@ -592,6 +592,31 @@ TEST_F(AlarmsListTest, CancelInAddLeavesNoTrace) {
   ProcessEvents();
 }
 
+// Until the editor is confirmed, the new alarm is no alarm of the user's: a save meanwhile
+// (the two-minute one, or the one at the end when the session ends) leaves it out.
+TEST_F(AlarmsListTest, AnAlarmStillBeingAddedIsNeverStored) {
+  Add("kept");
+  window->show();
+  std::vector<std::string> storedMeanwhile;
+  OnEditor = [&](TfmEditAlarm& e) {
+    EXPECT_EQ(window->FAlarms->Count(), 2) << "the new alarm is in the collection";
+    SaveAlarms(window->FAlarms.get());
+    Talarms stored;
+    LoadAlarms(&stored);
+    for (int i = 0; i < stored.Count(); ++i) storedMeanwhile.push_back(stored.Items(i)->FAlarmName);
+    QTest::keyClicks(e.eName, "new");
+    ClickOk(e);
+  };
+  Click(window->ToolButton1);
+  EXPECT_EQ(storedMeanwhile, std::vector<std::string>{"kept"});
+  // Confirmed, it is an alarm like any other.
+  SaveAlarms(window->FAlarms.get());
+  Talarms stored;
+  LoadAlarms(&stored);
+  ASSERT_EQ(stored.Count(), 2);
+  EXPECT_EQ(stored.Items(1)->FAlarmName, "new");
+}
+
 TEST_F(AlarmsListTest, DisablingAnIdleAlarmStopsItAndEnablingItAgainKeepsItsTime) {
   Talarm* alarm = Add("idle");
   alarm->FReminder = "text";
