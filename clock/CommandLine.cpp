@@ -125,6 +125,9 @@ TCommandLineResult ImportRegistryFile(const QString& path) {
     std::string summary = "Imported " + shown + " into " + store.StorePath() + ": " +
                           count(done.Written, "value", "values") + " written, " +
                           std::to_string(done.Deleted) + " deleted";
+    if (done.Completed)
+      summary += ", " + count(done.Completed, "missing setting given its designed value",
+                              "missing settings given their designed values");
     if (done.KeyDeleted) summary += ", the key deleted first";
     summary += "; " + count(done.SkippedKeys, "other key", "other keys") + " skipped.\n";
     return {0, summary, warning};

@@ -224,7 +224,7 @@ void TForm1::FormShow() {
 }
 
 void TForm1::FormClose(TCloseAction&) {
-  if (!TermsNotAccepted) SaveSettings();
+  if (!TermsNotAccepted) SaveSettings(true);
 }
 
 // ---- the tick ------------------------------------------------------------------------------

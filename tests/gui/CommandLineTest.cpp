@@ -98,7 +98,8 @@ TEST_F(RegistryFileOptions, ImportThenExportAndBack) {
   ASSERT_TRUE(imported);
   EXPECT_EQ(imported->Status, 0) << imported->Err;
   EXPECT_EQ(imported->Out, "Imported " + file + " into " + store +
-                               ": 2 values written, 0 deleted; 1 other key skipped.\n");
+                               ": 2 values written, 0 deleted, 12 missing settings given their "
+                               "designed values; 1 other key skipped.\n");
   EXPECT_EQ(imported->Err, "");
   {
     TRegistry reg;
@@ -112,8 +113,11 @@ TEST_F(RegistryFileOptions, ImportThenExportAndBack) {
   EXPECT_EQ(result->Status, 0) << result->Err;
   EXPECT_EQ(result->Out,
             "Exported the settings and alarms of " + store + " to " + exported + ".\n");
-  // The other key stays behind; the settings key comes out as it went in.
-  EXPECT_EQ(test::ReadFileBytes(exported), Utf16(kOurs));
+  // The other key stays behind; the settings key comes out as it went in, with the settings
+  // the file left out at their designed values.
+  const std::string out = test::ReadFileBytes(exported);
+  EXPECT_EQ(out.rfind(Utf16(kOurs.substr(0, kOurs.size() - 2)), 0), 0u);
+  EXPECT_NE(out.find(Utf16("\"Alpha\"=dword:00000080\r\n").substr(2)), std::string::npos);
 }
 
 // A clock of the same store would save over the import: it is refused until the clock ends.
