@@ -21,6 +21,7 @@
 #include "platform/TApplication.h"
 #include "platform/TCompositorWatch.h"
 #include "platform/TScreenWatch.h"
+#include "platform/X11Connection.h"
 #include "platform/X11Shape.h"
 #include "platform/X11WindowState.h"
 #include "settings/ClockValues.h"
