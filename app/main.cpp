@@ -52,6 +52,13 @@ int main(int argc, char** argv) {
                    instance.LockPath().toLocal8Bit().constData());
       return 1;
     case vd::TSingleInstance::TStart::First:
+      if (!instance.Listening())
+        std::fprintf(stderr,
+                     "VelvetDial: no hand-over socket in the runtime folder %s (it must be the "
+                     "user's own, with mode 0700 and a short path); a later start cannot bring "
+                     "this clock to the front.\n",
+                     vd::TSingleInstance::RuntimeFolder().toLocal8Bit().constData());
+      break;
     case vd::TSingleInstance::TStart::Alone:
       break;
   }

@@ -110,9 +110,9 @@ TCommandLineResult ImportRegistryFile(const QString& path) {
           "the clock is running and would save over the import; close it (\"Exit\" in its "
           "menu) and import again. Nothing was imported.");
     case TSingleInstance::TLock::Unusable:
-      warning =
-          "VelvetDial: no runtime folder to tell whether the clock is running; if it is, close "
-          "it and import again, or its next save undoes the import.\n";
+      warning = "VelvetDial: the lock " + instance.LockPath().toStdString() +
+                " cannot be made to tell whether the clock is running; if it is, close it and "
+                "import again, or its next save undoes the import.\n";
       break;
   }
   TRegistry store;

@@ -137,12 +137,12 @@ TEST_F(RegistryFileOptions, ImportWaitsForTheRunningClock) {
   }
   EXPECT_EQ(Parse({"--import-reg", QString::fromStdString(file)})->Status, 0);
 
-  // Without a runtime folder nobody can tell: the import goes ahead and says so.
+  // The lock lies beside the store: an import from a shell with another runtime folder, or
+  // none, still finds the running clock.
+  TSingleInstance clock(store);
+  ASSERT_EQ(clock.TakeLock(), TSingleInstance::TLock::Taken);
   test::ScopedEnv noRuntime("XDG_RUNTIME_DIR", runtime.Path() + "/missing");
-  const auto unsure = Parse({"--import-reg", QString::fromStdString(file)});
-  EXPECT_EQ(unsure->Status, 0);
-  EXPECT_NE(unsure->Err.find("if it is, close it and import again"), std::string::npos)
-      << unsure->Err;
+  EXPECT_EQ(Parse({"--import-reg", QString::fromStdString(file)})->Status, 1);
 }
 
 TEST_F(RegistryFileOptions, ABadFileOrPlaceSaysWhyAndChangesNothing) {
