@@ -188,18 +188,21 @@ void TForm1::setVisible(bool visible) {
     FormShow();
     if (FShowingRefused) return;
   }
-  if (visible && !isVisible()) {
+  const bool showing = visible && !isVisible();
+  if (showing) {
     // A hidden clock does not update its text: it is brought up to date before it maps.
     if (FTicked) ShowTime();
-    FPlacedAt = pos();
     FPlacingRetries = 0;
-    if (X11WindowManagerRunning())
-      FPlacing.start();
-    else
-      FPlacing.invalidate();
+    FPlacing.invalidate();
     SetFloatingWindowStates(this);
   }
   TForm::setVisible(visible);
+  if (showing && isVisible()) {
+    // The place it was shown at is the one after the showing's own checks: a place off every
+    // screen has been brought onto one by now, and that is where the clock is meant to be.
+    FPlacedAt = pos();
+    if (X11WindowManagerRunning()) FPlacing.start();
+  }
 }
 
 void TForm1::FormShow() {
@@ -501,7 +504,11 @@ void TForm1::paintEvent(QPaintEvent*) {
 
 void TForm1::moveEvent(QMoveEvent* event) {
   TForm::moveEvent(event);
-  if (!event->spontaneous()) return;
+  if (!event->spontaneous()) {
+    // The program's own move (the screens changed meanwhile) is the new place to keep.
+    if (FPlacing.isValid()) FPlacedAt = pos();
+    return;
+  }
   // Right after mapping, a window manager may put the window elsewhere than it asked to be,
   // or report a place that it is not at (openbox does both now and then, to the top left
   // corner); Qt would keep that place and send it along with the next resize. The clock
@@ -514,8 +521,12 @@ void TForm1::moveEvent(QMoveEvent* event) {
     move(FPlacedAt);
     return;
   }
-  // Otherwise Qt's idea of the place is checked against where the window really is.
-  if (const auto real = X11WindowOrigin(this); real && *real != pos()) move(*real);
+  // Otherwise Qt's idea of the place is checked against where the window really is. Both
+  // are the corner of the window's own area, inside any border or frame: the frame's corner,
+  // pos(), lies outside it by the border's width, and taking one for the other would move
+  // the window by that width at every report, for ever.
+  if (const auto real = X11WindowOrigin(this); real && *real != geometry().topLeft())
+    move(pos() + (*real - geometry().topLeft()));
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {
