@@ -14,34 +14,9 @@
 #   bench/idle.sh [BUILD_DIR] [--seconds N] [--rounds N]     (defaults: build, 40 s, 3 rounds)
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-build="$here/../build"
-seconds=40
-rounds=3
-while [ $# -gt 0 ]; do
-  case "$1" in
-    --seconds) seconds=$2; shift 2 ;;
-    --rounds) rounds=$2; shift 2 ;;
-    *) build=$1; shift ;;
-  esac
-done
-clock="$build/app/velvetdial"
+source "$here/lib.sh" idle.sh 40 "$@"
 bare="$build/bench/bare_label_clock"
-probe="$build/bench/first_paint"
-for program in "$clock" "$bare" "$probe"; do
-  [ -x "$program" ] || { echo "idle.sh: $program is not built" >&2; exit 2; }
-done
-command -v xclock >/dev/null || { echo "idle.sh: needs xclock (Debian's x11-apps)" >&2; exit 2; }
-
-# The desktop tests' helpers: an X server, a per-user folder and a store of this run's own,
-# all removed at the end.
-source "$here/../tests/e2e/lib.sh" "$clock"
-start_x
-# A plain desktop: a window counts as painted once it shows more than one colour.
-hsetroot -solid '#336699' >/dev/null 2>&1
-# The settings a new user has once the terms are accepted: the defaults.
-prepare_settings
-store_dword WinLeft 40
-store_dword WinTop 40
+[ -x "$bare" ] || { echo "idle.sh: $bare is not built" >&2; exit 2; }
 
 names=("VelvetDial" "xclock" "bare Qt label")
 commands=("$clock" "xclock -digital -update 1 -geometry +40+120" "$bare")
@@ -53,15 +28,6 @@ cpu_ns() {
     sum=$((sum + $(cut -d' ' -f1 "$task" 2>/dev/null || echo 0)))
   done
   echo "$sum"
-}
-median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
-
-# Starts program $1 and waits until its window is painted; sets $pid and $painted (ms).
-start_timed() {
-  local mapped
-  # shellcheck disable=SC2086 # the command's words are split on purpose
-  read -r pid mapped painted < <("$probe" ${commands[$1]} 2>>"$WORK/programs.log")
-  PIDS+=("$pid")
 }
 
 results="$WORK/results"  # round program cpu_ms rss_mb painted_ms(median of the round's starts)
@@ -100,11 +66,6 @@ for round in $(seq "$rounds"); do
 done
 
 # column: 3 CPU, 4 memory, 5 start-up
-figure() { awk -v p="$1" -v c="$2" '$2 == p {print $c}' "$results" | median; }
-ratio() {
-  awk -v p="$1" -v q="$2" -v c="$3" '$2 == p {a[$1] = $c} $2 == q {b[$1] = $c}
-    END {for (r in a) if (b[r] > 0) print a[r] / b[r]}' "$results" | median
-}
 echo
 printf 'median of %d rounds, %d s each   %12s %10s %14s %18s %18s\n' "$rounds" "$seconds" \
   "VelvetDial" "xclock" "bare Qt label" "VelvetDial/xclock" "VelvetDial/bare Qt"
