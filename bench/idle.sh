@@ -11,7 +11,9 @@
 # ratios to both yardsticks (each ratio taken within a round, then the median). It is a
 # benchmark: it never fails on a figure.
 #
-#   bench/idle.sh [BUILD_DIR] [--seconds N] [--rounds N]     (defaults: build, 40 s, 3 rounds)
+#   bench/idle.sh [BUILD_DIR] [--seconds N] [--rounds N] [--against PROGRAM]
+#     defaults: build, 40 s, 3 rounds; --against measures another build of the clock beside
+#     this one, and adds the ratio to it.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/lib.sh" idle.sh 40 "$@"
@@ -20,6 +22,11 @@ bare="$build/bench/bare_label_clock"
 
 names=("VelvetDial" "xclock" "bare Qt label")
 commands=("$clock" "xclock -digital -update 1 -geometry +40+120" "$bare")
+if [ -n "$against_command" ]; then
+  names+=("against")
+  commands+=("$against_command")
+fi
+all=$(seq 0 $((${#names[@]} - 1)))
 
 # Nanoseconds that the threads of a process have run so far.
 cpu_ns() {
@@ -33,9 +40,9 @@ cpu_ns() {
 results="$WORK/results"  # round program cpu_ms rss_mb painted_ms(median of the round's starts)
 : >"$results"
 for round in $(seq "$rounds"); do
-  timings=("" "" "")
+  timings=()
   for _ in 1 2 3; do
-    for i in 0 1 2; do
+    for i in $all; do
       start_timed "$i"
       timings[i]+="$painted "
       kill "$pid"
@@ -44,16 +51,16 @@ for round in $(seq "$rounds"); do
   done
   pids=()
   line="round $round:"
-  for i in 0 1 2; do
+  for i in $all; do
     start_timed "$i"
     pids+=("$pid")
     timings[i]+="$painted"
     starts[i]=$(echo "${timings[$i]}" | tr ' ' '\n' | median)
   done
   sleep 2  # past start-up: only the ticking is measured
-  for i in 0 1 2; do before[i]=$(cpu_ns "${pids[$i]}"); done
+  for i in $all; do before[i]=$(cpu_ns "${pids[$i]}"); done
   sleep "$seconds"
-  for i in 0 1 2; do
+  for i in $all; do
     cpu_ms=$(awk -v a="${before[$i]}" -v b="$(cpu_ns "${pids[$i]}")" 'BEGIN {printf "%.1f", (b - a) / 1e6}')
     rss_mb=$(awk '/^VmRSS/ {printf "%.1f", $2 / 1024}' "/proc/${pids[$i]}/status")
     echo "$round $i $cpu_ms $rss_mb ${starts[$i]}" >>"$results"
@@ -67,10 +74,16 @@ done
 
 # column: 3 CPU, 4 memory, 5 start-up
 echo
-printf 'median of %d rounds, %d s each   %12s %10s %14s %18s %18s\n' "$rounds" "$seconds" \
-  "VelvetDial" "xclock" "bare Qt label" "VelvetDial/xclock" "VelvetDial/bare Qt"
+header=$(printf 'median of %d rounds, %d s each   %12s %10s %14s %18s %18s' "$rounds" "$seconds" \
+  "VelvetDial" "xclock" "bare Qt label" "VelvetDial/xclock" "VelvetDial/bare Qt")
+[ -n "$against" ] && header+=$(printf ' %12s %20s' "against" "VelvetDial/against")
+echo "$header"
 for row in "3 CPU while ticking (ms)" "4 resident memory (MB)" "5 exec to painted (ms)"; do
   read -r column label <<<"$row"
-  printf '%-32s %12s %10s %14s %18.2f %18.2f\n' "$label" "$(figure 0 "$column")" \
-    "$(figure 1 "$column")" "$(figure 2 "$column")" "$(ratio 0 1 "$column")" "$(ratio 0 2 "$column")"
+  out=$(printf '%-32s %12s %10s %14s %18.2f %18.2f' "$label" "$(figure 0 "$column")" \
+    "$(figure 1 "$column")" "$(figure 2 "$column")" "$(ratio 0 1 "$column")" "$(ratio 0 2 "$column")")
+  [ -n "$against" ] && out+=$(printf ' %12s %20.2f' "$(figure 3 "$column")" "$(ratio 0 3 "$column")")
+  echo "$out"
 done
+[ -n "$against" ] && echo "against: $against"
+exit 0

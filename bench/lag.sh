@@ -10,30 +10,17 @@
 #
 #   bench/lag.sh [BUILD_DIR] [--seconds N] [--rounds N] [--against PROGRAM]
 #     defaults: build, 20 s, 3 rounds; --against measures another build of the clock beside
-#     this one (with a store of its own), and adds the ratio to it.
+#     this one, and adds the ratio to it.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-against=""
-args=()
-while [ $# -gt 0 ]; do
-  case "$1" in
-    --against) against=$(realpath "$2"); shift 2 ;;
-    *) args+=("$1"); shift ;;
-  esac
-done
-source "$here/lib.sh" lag.sh 20 "${args[@]}"
+source "$here/lib.sh" lag.sh 20 "$@"
 command -v strace >/dev/null || { echo "lag.sh: needs strace" >&2; exit 2; }
 
 names=("VelvetDial" "xclock")
 programs=("$clock" "xclock -digital -update 1 -geometry +40+120")
-if [ -n "$against" ]; then
-  [ -x "$against" ] || { echo "lag.sh: $against is not a program" >&2; exit 2; }
-  # The other clock with a store of its own (one clock per store), below this one.
-  STORE="$WORK/against/VelvetDial/registry.db" prepare_settings
-  STORE="$WORK/against/VelvetDial/registry.db" store_dword WinLeft 40
-  STORE="$WORK/against/VelvetDial/registry.db" store_dword WinTop 200
-  names+=("$against")
-  programs+=("env XDG_CONFIG_HOME=$WORK/against $against")
+if [ -n "$against_command" ]; then
+  names+=("against")
+  programs+=("$against_command")
 fi
 
 # The first write to the X server after each whole second of [start, end), from a trace with

@@ -3,23 +3,27 @@
 # store of the run's own (the defaults a new user has), all removed at the end.
 #
 #   source bench/lib.sh SCRIPT DEFAULT_SECONDS "$@"
-#     arguments: [BUILD_DIR] [--seconds N] [--rounds N]   (defaults: build, DEFAULT_SECONDS, 3)
-#     sets: build seconds rounds clock probe
+#     arguments: [BUILD_DIR] [--seconds N] [--rounds N] [--against PROGRAM]
+#       (defaults: build, DEFAULT_SECONDS, 3 rounds; --against: another build of the clock,
+#       measured beside this one)
+#     sets: build seconds rounds clock probe, and against_command (empty without --against)
 bench_name=$1
 build="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/../build"
 seconds=$2
 rounds=3
+against=""
 shift 2
 while [ $# -gt 0 ]; do
   case "$1" in
     --seconds) seconds=$2; shift 2 ;;
     --rounds) rounds=$2; shift 2 ;;
+    --against) against=$(realpath "$2"); shift 2 ;;
     *) build=$1; shift ;;
   esac
 done
 clock="$build/app/velvetdial"
 probe="$build/bench/first_paint"
-for program in "$clock" "$probe"; do
+for program in "$clock" "$probe" ${against:+"$against"}; do
   [ -x "$program" ] || { echo "$bench_name: $program is not built" >&2; exit 2; }
 done
 command -v xclock >/dev/null || { echo "$bench_name: needs xclock (Debian's x11-apps)" >&2; exit 2; }
@@ -31,6 +35,15 @@ hsetroot -solid '#336699' >/dev/null 2>&1
 prepare_settings
 store_dword WinLeft 40
 store_dword WinTop 40
+against_command=""
+if [ -n "$against" ]; then
+  # The other clock has a store of its own (one clock per store), and a place of its own
+  # below the others.
+  STORE="$WORK/against/VelvetDial/registry.db" prepare_settings
+  STORE="$WORK/against/VelvetDial/registry.db" store_dword WinLeft 40
+  STORE="$WORK/against/VelvetDial/registry.db" store_dword WinTop 280
+  against_command="env XDG_CONFIG_HOME=$WORK/against $against"
+fi
 
 median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 
