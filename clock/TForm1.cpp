@@ -21,6 +21,7 @@
 #include "platform/TApplication.h"
 #include "platform/TCompositorWatch.h"
 #include "platform/TScreenWatch.h"
+#include "platform/X11Connection.h"
 #include "platform/X11Shape.h"
 #include "platform/X11WindowState.h"
 #include "settings/ClockValues.h"
@@ -243,7 +244,7 @@ void TForm1::FormShow() {
 }
 
 void TForm1::FormClose(TCloseAction&) {
-  if (!TermsNotAccepted) SaveSettings();
+  if (!TermsNotAccepted) SaveSettings(true);
 }
 
 // ---- the tick ------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -14,6 +15,7 @@
 #include "platform/TLabel.h"
 #include "platform/TLocalZoneWatch.h"
 #include "platform/X11Shape.h"
+#include "settings/SettingValues.h"
 
 class QAction;
 class QMenu;
@@ -100,7 +102,13 @@ class TForm1 : public TForm {
   /// Whether the stored settings have been read (or found absent); until then nothing is
   /// saved over them.
   bool SettingsRead() const { return FSettingsRead; }
+  /// The automatic save, and any other that nobody asked for: a store still unreadable is
+  /// reported on stderr.
   void SaveSettings();
+  /// A save that the user asked for (OK, Exit): a store still unreadable gets a message.
+  void SaveSettings(bool askedFor);
+  /// The settings as a save writes them, in its order.
+  std::vector<TSettingValue> SettingValues() const;
   void SetAutoStart(bool enable);
   bool IsAutoStart();
   /// The About window: the first-run terms (modal) or information (modeless).
@@ -158,6 +166,9 @@ class TForm1 : public TForm {
   QElapsedTimer FPlacing;
   int FPlacingRetries = 0;
   bool FSettingsRead = false;
+  // The settings the clock had after a start that could not read the store: what differs
+  // from them when the store is read late was changed by the user, and stays.
+  std::vector<TSettingValue> FStartValues;
   bool FColorKeyPending = false;
   // The window's shape is set on the native X11 window (and the window has an alpha channel).
   bool FNativeShape = false;

@@ -173,6 +173,20 @@ void DecodeTime(TDateTime value, int& hour, int& min, int& sec, int& msec) {
   hour = static_cast<int>(total / 3600000);
 }
 
+double ContinuousDays(TDateTime value) {
+  if (!(value < 0)) return value;  // the present, and values no calendar holds, as they are
+  const double date = std::trunc(value);
+  return date + (date - value);
+}
+
+TDateTime FromContinuousDays(double days) {
+  if (!(days < 0)) return days;
+  const double date = std::floor(days);
+  const double time = days - date;
+  // Day 0 itself, 30 December 1899, counts its time forwards like the days after it.
+  return date < 0 ? date - time : time;
+}
+
 int DayOfWeek(TDateTime value) {
   // Day 0, 30 December 1899, was a Saturday.
   const long long day = Split(value).first;

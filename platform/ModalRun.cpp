@@ -11,7 +11,9 @@ TModalHook& Hook() {
 }
 }  // namespace
 
-void SetModalHook(TModalHook hook) { Hook() = std::move(hook); }
+void SetModalHook(TModalHook hook) {
+  Hook() = std::move(hook);
+}
 
 int RunModal(QDialog& dialog) {
   if (Hook()) return Hook()(dialog);

@@ -13,7 +13,9 @@ TApplication::TApplication() {
   QApplication::setQuitOnLastWindowClosed(false);
 }
 
-TApplication::~TApplication() { DestroyForms(); }
+TApplication::~TApplication() {
+  DestroyForms();
+}
 
 void TApplication::Adopt(QWidget* form) {
   FForms.emplace_back(form);

@@ -38,8 +38,11 @@ wait_until() {
 
 # An X server of this test's own: Xvfb picks a free display and names it (-displayfd).
 # The screen is 1024x768 unless a size is given ("1280x800").
+# A second size ("800x600") gives the server a second screen, :N.1.
 start_x() {
-  Xvfb -displayfd 3 -screen 0 "${1:-1024x768}x24" -nolisten tcp -noreset 3>"$WORK/display" \
+  local screens=(-screen 0 "${1:-1024x768}x24")
+  [ -n "${2:-}" ] && screens+=(-screen 1 "$2x24")
+  Xvfb -displayfd 3 "${screens[@]}" -nolisten tcp -noreset 3>"$WORK/display" \
     >"$WORK/xvfb.log" 2>&1 &
   XVFB_PID=$!
   PIDS+=("$XVFB_PID")

@@ -278,7 +278,7 @@ TEST_F(ClockTest, TicksDuringAFailedSavesMessageKeepTheClockAndAlarmsButSaveOnce
   ASSERT_TRUE(QTest::qWaitFor([&] { return !captionInBox.empty(); }, 5000));
   SetMessageBoxHook({});
   f.tmr->stop();
-  EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Error writing config to the registry"});
+  EXPECT_EQ(messages.Headlines(), std::vector<std::string>{"Error writing config to the registry"});
   EXPECT_EQ(captionInBox, FormatDateTime("hh:mm:ss", clock.Value));
   EXPECT_TRUE(firingInBox);
   // A failed save still moves NextSave on.

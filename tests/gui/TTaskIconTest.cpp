@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <QCursor>
 #include <QPixmap>
-#include <gtest/gtest.h>
 
 #include "GuiFixtures.h"
 #include "trayicon/TTaskIcon.h"

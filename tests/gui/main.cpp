@@ -1,7 +1,7 @@
 #include <cstdlib>
 
-#include <QApplication>
 #include <gtest/gtest.h>
+#include <QApplication>
 
 // The windows are real; without a display they render offscreen.
 int main(int argc, char** argv) {
