@@ -13,6 +13,7 @@
 #include "platform/TColor.h"
 #include "platform/TForm.h"
 #include "platform/TLabel.h"
+#include "platform/TLocalZoneWatch.h"
 #include "platform/X11Shape.h"
 #include "settings/SettingValues.h"
 
@@ -134,6 +135,8 @@ class TForm1 : public TForm {
 
  private:
   void CreateMenu();
+  /// Starts the timer for the next tick, just after the wall clock's next quarter second.
+  void ArmNextTick();
   /// Steps 1 to 5 of the tick: the time into both labels, the window fitted to the text.
   void ShowTime();
   /// The automatic save, run just after the tick that found it due.
@@ -157,6 +160,7 @@ class TForm1 : public TForm {
   bool FHideWhenAreaAppears = false;
   bool FSaving = false;
   bool FTicked = false;
+  TLocalZoneWatch FZoneWatch;
   // Where the clock was last shown, and since when: the window manager's placing is checked.
   QPoint FPlacedAt;
   QElapsedTimer FPlacing;

@@ -1,6 +1,7 @@
 #include "platform/DateTime.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -22,6 +23,9 @@ TClockFunction& InstalledClock() {
   static TClockFunction clock;
   return clock;
 }
+
+// Counts the reloads of the local zone: a local time worked out before one is out of date.
+std::atomic<unsigned> ZoneGeneration{0};
 
 long long FloorDiv(long long a, long long b) {
   return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
@@ -92,23 +96,33 @@ TDateTime SystemNow() {
   // costs more than all the rest: it is kept for the second it was made for.
   struct TLocalSecond {
     std::time_t Seconds = 0;
+    unsigned Zone = 0;
     bool Valid = false;
     TDateTime Date = 0;
     int Hour = 0, Min = 0, Sec = 0;
   };
   thread_local TLocalSecond local;
-  if (!local.Valid || local.Seconds != seconds) {
+  const unsigned zone = ZoneGeneration.load(std::memory_order_acquire);
+  if (!local.Valid || local.Seconds != seconds || local.Zone != zone) {
     std::tm tm{};
     local.Valid = localtime_r(&seconds, &tm) != nullptr &&
                   TryEncodeDate(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, local.Date);
     if (!local.Valid) return 0;
     local.Seconds = seconds;
+    local.Zone = zone;
     local.Hour = tm.tm_hour;
     local.Min = tm.tm_min;
     // A leap second (tm_sec 60) counts as second 59: the day has no room for it.
     local.Sec = std::min(tm.tm_sec, 59);
   }
   return local.Date + EncodeTime(local.Hour, local.Min, local.Sec, msec);
+}
+
+void ReloadLocalZone() {
+  // localtime_r never looks at the zone again once it has read it; tzset does, and reads
+  // the zone file anew when it is another file or was changed.
+  tzset();
+  ZoneGeneration.fetch_add(1, std::memory_order_acq_rel);
 }
 
 bool IsLeapYear(int year) {

@@ -31,6 +31,9 @@ void SetClock(TClockFunction clock);
 TDateTime Now();
 /// The operating system's local time with milliseconds, whatever clock is installed.
 TDateTime SystemNow();
+/// Reads the local time zone afresh (the system's zone file, or TZ when it is set): the
+/// C library reads it once, at the first local time. SystemNow() follows it at once.
+void ReloadLocalZone();
 
 bool IsLeapYear(int year);
 /// Days of the month (1..12) in the given Gregorian year.
