@@ -21,6 +21,7 @@
 #include "platform/TApplication.h"
 #include "platform/TCompositorWatch.h"
 #include "platform/TScreenWatch.h"
+#include "platform/TTransientWindows.h"
 #include "platform/X11Connection.h"
 #include "platform/X11Shape.h"
 #include "platform/X11WindowState.h"
@@ -144,6 +145,8 @@ TForm1::TForm1(TNotificationArea* area)
   CreateMenu();
   // A screen that goes or shrinks must not take the clock out of reach.
   new TScreenWatch(this);
+  // The program's other windows open above the clock, which floats above everything else.
+  new TTransientWindows(this);
 
   ColorDepth = [this] {
     const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
