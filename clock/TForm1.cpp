@@ -80,7 +80,9 @@ TForm1::TForm1(TNotificationArea* area)
   };
   setFocusPolicy(Qt::StrongFocus);
   move(0, 0);
-  resize(172, 34);
+  // The window's size is always its text's: fixed, so that the window manager knows it.
+  // A tiling manager (dwm) floats a window of fixed size where it would tile any other.
+  setFixedSize(172, 34);
 
   // Created in this order: the later label is painted over the earlier one.
   lblShadow = new TLabel(this);
@@ -302,7 +304,7 @@ void TForm1::ShowTime() {
   }
   const QSize fitted(Label1->width() + ShadowDepthValue + 6,
                      Label1->height() + ShadowDepthValue + 2);
-  if (size() != fitted) resize(fitted);
+  if (size() != fitted) setFixedSize(fitted);
 }
 
 // ---- mouse ---------------------------------------------------------------------------------
