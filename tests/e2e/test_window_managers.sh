@@ -24,8 +24,13 @@ MANAGERS=(
   "awesome|awesome|no|wmctrl"
 )
 # Rows that a manager cannot hold, with why (the README's table says the same).
+HIDES_ALL="its Show Desktop hides every window but docks and the desktop"
 declare -A LIMITS=(
   [dwm:workspace]="dwm has no sticky windows: a window is on the tags it was given"
+  [openbox:show-desktop]=$HIDES_ALL
+  [marco:show-desktop]=$HIDES_ALL
+  [metacity:show-desktop]=$HIDES_ALL
+  [icewm:show-desktop]=$HIDES_ALL
 )
 # Only these managers, when named (VD_WINDOW_MANAGERS="openbox i3").
 ONLY="${VD_WINDOW_MANAGERS:-}"
@@ -37,7 +42,6 @@ done
 FAILED=()
 row() {  # manager, row, status (0 holds), detail
   local key="$1:$2"
-  [ -n "${VD_DEBUG:-}" ] && date +%T.%N >&2
   if [ "$3" -eq 0 ]; then
     printf '%-9s %-16s ok\n' "$1" "$2"
   elif [ -n "${LIMITS[$key]:-}" ]; then
@@ -113,7 +117,7 @@ desktop_of() {  # window or "root": its workspace, or the root's current one ("a
 switch_workspace() {  # how, to the second (2) or back to the first (1)
   case "$1" in
     wmctrl) wmctrl -s $(($2 - 1)) ;;
-    i3) i3-msg -q workspace "$2" >/dev/null ;;
+    i3) i3-msg -q workspace number "$2" >/dev/null ;;
     dwm) xdotool key "alt+$2" ;;
   esac
   sleep 0.6
@@ -169,7 +173,12 @@ run_manager() {
   at=$(client_origin "$win")
   sleep 0.5
   steady=$(client_origin "$win")
-  [ "$at" = "$left $top" ] && [ "$steady" = "$at" ]
+  # The stored place is the window's outer corner: a manager that draws a border round the
+  # clock (awesome, dwm) shows its own area that border's width further in, on both sides.
+  local edge x y
+  read -r x y <<<"$at"
+  edge=$((x - left))
+  [ "$steady" = "$at" ] && [ $((y - top)) = "$edge" ] && [ "$edge" -ge 0 ] && [ "$edge" -le 2 ]
   row "$name" place $? "stored at $left,$top, shown at $at, then $steady"
 
   xlogo -geometry 300x200+20+20 2>/dev/null &
@@ -241,8 +250,9 @@ run_manager() {
   # A window from outside comes up later: the settings window stays above the clock.
 
   stop_clock TERM
-  [ "$(stored_int WinLeft),$(stored_int WinTop)" = "$left,$top" ]
-  row "$name" saved-drop $? "saved $(stored_int WinLeft),$(stored_int WinTop), dropped at $left,$top"
+  [ "$(stored_int WinLeft),$(stored_int WinTop)" = "$((left - edge)),$((top - edge))" ]
+  row "$name" saved-drop $? \
+    "saved $(stored_int WinLeft),$(stored_int WinTop), dropped at $left,$top (border $edge)"
 
   # Three more starts keep that place; the last one has an alarm due, whose reminder shows
   # above the clock.
@@ -259,7 +269,7 @@ run_manager() {
       row "$name" reminder-above $? "the reminder $(beneath_or_missing "$reminder")"
     }
     stop_clock TERM
-    [ "$(stored_int WinLeft),$(stored_int WinTop)" = "$left,$top" ] || kept=1
+    [ "$(stored_int WinLeft),$(stored_int WinTop)" = "$((left - edge)),$((top - edge))" ] || kept=1
   done
   row "$name" restarts $kept "three starts moved the clock from $left,$top"
 
