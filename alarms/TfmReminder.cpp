@@ -6,13 +6,11 @@
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QWindow>
 
 #include "alarms/AlarmRules.h"
 #include "alarms/Talarms.h"
 #include "platform/DateTime.h"
 #include "platform/MessageBeep.h"
-#include "platform/ScreenAreas.h"
 #include "platform/TMediaPlayer.h"
 #include "settings/CentreOnScreen.h"
 
@@ -81,37 +79,10 @@ void TfmReminder::resizeEvent(QResizeEvent* event) {
   bClose->move(kMargin, buttonTop);
   bSnooze->move(width() - kMargin - kButtonWidth, buttonTop);
   m1->setGeometry(0, 0, width(), buttonTop - kMargin);
-  CentreAgainOnceFramed();
-}
-
-void TfmReminder::moveEvent(QMoveEvent* event) {
-  TForm::moveEvent(event);
-  CentreAgainOnceFramed();
 }
 
 void TfmReminder::FormShow() {
-  CentreOnScreen();
-  FCentring = true;
-  // The window manager frames the window when it maps it, which moves nothing when it keeps
-  // the client where it is: the first exposure is where the frame is known.
-  if (QWindow* handle = windowHandle()) handle->installEventFilter(this);
-}
-
-bool TfmReminder::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::Expose && watched == windowHandle()) CentreAgainOnceFramed();
-  return TForm::eventFilter(watched, event);
-}
-
-void TfmReminder::CentreOnScreen() {
-  FCentredMargins = FrameMargins(*this);
-  vd::CentreOnScreen(*this);
-}
-
-void TfmReminder::CentreAgainOnceFramed() {
-  // Once: after that a move or resize is the user's, and the window stays where it is put.
-  if (!FCentring || FrameMargins(*this) == FCentredMargins) return;
-  FCentring = false;
-  CentreOnScreen();
+  CentreOnScreen(*this);
 }
 
 void TfmReminder::ShowAlarm(Talarm* alarm) {
