@@ -4,6 +4,7 @@
 #include <string>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -54,6 +55,18 @@ TfmReminder::TfmReminder(QWidget* parent)
   bSnooze->setFixedSize(kButtonWidth, kButtonHeight);
   m1->setFrameShape(QFrame::NoFrame);
   m1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  // The text is to be read (also line by line with the keyboard, by a screen reader), not
+  // changed; Return there presses OK.
+  m1->setReadOnly(true);
+  m1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  m1->setAccessibleName("Reminder text");
+  // A focused button takes Return for itself; elsewhere Return is OK's.
+  bClose->setAutoDefault(true);
+  bSnooze->setAutoDefault(true);
+  // Tab runs as the window is read: the text, then OK, then Snooze.
+  setTabOrder(m1, bClose);
+  setTabOrder(bClose, bSnooze);
+  m1->setFocus();
 
   connect(bClose, &QPushButton::clicked, this, [this] { bCloseClick(); });
   connect(bSnooze, &QPushButton::clicked, this, [this] { bSnoozeClick(); });
@@ -79,6 +92,15 @@ void TfmReminder::resizeEvent(QResizeEvent* event) {
   bClose->move(kMargin, buttonTop);
   bSnooze->move(width() - kMargin - kButtonWidth, buttonTop);
   m1->setGeometry(0, 0, width(), buttonTop - kMargin);
+}
+
+void TfmReminder::keyPressEvent(QKeyEvent* event) {
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+      !(event->modifiers() & ~Qt::KeypadModifier)) {
+    bClose->click();
+    return;
+  }
+  TForm::keyPressEvent(event);
 }
 
 void TfmReminder::FormShow() {

@@ -28,6 +28,8 @@ class TfmReminder : public TForm, public TAlarmReminderWindow {
  protected:
   void FormClose(TCloseAction& action) override;
   void FormShow() override;
+  /// Return presses OK, unless a button has the focus and takes it.
+  void keyPressEvent(QKeyEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
