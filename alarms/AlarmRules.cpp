@@ -15,6 +15,16 @@ constexpr double Minutes(double n) {
   return n / MinsPerDay;
 }
 
+// `when` moved on by `days` on the wall clock. Before 30 December 1899 the value is the date
+// minus the time of day, so adding to it would move such a time of day backwards.
+TDateTime Later(TDateTime when, double days) {
+  return FromContinuousDays(ContinuousDays(when) + days);
+}
+
+bool IsLater(TDateTime a, TDateTime b) {
+  return ContinuousDays(a) > ContinuousDays(b);
+}
+
 // The dates DecodeDate understands: 1 January 0001 up to the end of 31 December 9999.
 constexpr TDateTime kFirstDecodable = -693593.0;
 constexpr TDateTime kEndOfDecodable = 2958466.0;
@@ -24,12 +34,12 @@ constexpr TDateTime kEndOfDecodable = 2958466.0;
 // holds (damaged store) steps by 365 days, so the step never fails and never goes back;
 // a value that this cannot move either is left to AdvanceAlarm.
 TDateTime NextYear(TDateTime when) {
-  if (!(when >= kFirstDecodable && when < kEndOfDecodable)) return when + 365.0;
+  if (!(when >= kFirstDecodable && when < kEndOfDecodable)) return Later(when, 365.0);
   int year = 0, month = 0, day = 0;
   DecodeDate(when, year, month, day);
   if (month == 2 && day == 29 && !IsLeapYear(year + 1)) day = 28;
   TDateTime date = 0;
-  if (!TryEncodeDate(year + 1, month, day, date)) return when + 365.0;
+  if (!TryEncodeDate(year + 1, month, day, date)) return Later(when, 365.0);
   // The time of day as DecodeDate sees the same value (to the millisecond), so a time a
   // hair before midnight and its rounded date stay together.
   int hour = 0, min = 0, sec = 0, msec = 0;
@@ -38,7 +48,7 @@ TDateTime NextYear(TDateTime when) {
   // Before 30 December 1899 the value is the date minus the time of day.
   const TDateTime next = date < 0 ? date - time : date + time;
   // At the very edge of the calendar the rounding can name another day; never go back.
-  return next > when ? next : when + 365.0;
+  return IsLater(next, when) ? next : Later(when, 365.0);
 }
 
 }  // namespace
@@ -76,28 +86,28 @@ void AdvanceAlarm(Talarm* alarm) {
       stepped = false;
       break;
     case RepeatKind::Each5Minutes:
-      alarm->FWhen += Minutes(5);
+      alarm->FWhen = Later(alarm->FWhen, Minutes(5));
       break;
     case RepeatKind::Each10Minutes:
-      alarm->FWhen += Minutes(10);
+      alarm->FWhen = Later(alarm->FWhen, Minutes(10));
       break;
     case RepeatKind::Each30Minutes:
-      alarm->FWhen += Minutes(30);
+      alarm->FWhen = Later(alarm->FWhen, Minutes(30));
       break;
     case RepeatKind::Hourly:
-      alarm->FWhen += Minutes(60);
+      alarm->FWhen = Later(alarm->FWhen, Minutes(60));
       break;
     case RepeatKind::Daily:
-      alarm->FWhen += 1;
+      alarm->FWhen = Later(alarm->FWhen, 1);
       break;
     case RepeatKind::Weekly:
-      alarm->FWhen += 7;
+      alarm->FWhen = Later(alarm->FWhen, 7);
       break;
     case RepeatKind::Monthly: {
       // The month of the dismissal, not of the alarm, decides the step.
       int year = 0, month = 0, day = 0;
       DecodeDate(Now(), year, month, day);
-      alarm->FWhen += DaysInMonth(year, month);
+      alarm->FWhen = Later(alarm->FWhen, DaysInMonth(year, month));
       break;
     }
     case RepeatKind::Annualy:
@@ -114,7 +124,7 @@ void AdvanceAlarm(Talarm* alarm) {
   // A damaged time (minus infinity, not a number, or so far off that a step is lost in
   // rounding) does not move, so the alarm would be due again at once, for ever: with a
   // sound only, an endless sound. Disarmed, it keeps its time for the user to look at.
-  if (stepped && !(alarm->FWhen > before)) {
+  if (stepped && !IsLater(alarm->FWhen, before)) {
     alarm->FWhen = before;
     alarm->FArmed = false;
   }

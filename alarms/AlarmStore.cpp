@@ -80,15 +80,19 @@ std::vector<std::uint8_t> WriteAlarmsTo(const Talarms* collection) {
   // The size is known but for the few strings that grow as UTF-8 or take a longer length:
   // the value is built in one allocation, seldom two.
   std::size_t size = 5;
+  int count = 0;
   for (int i = 0; i < collection->Count(); ++i) {
     const Talarm* alarm = collection->Items(i);
+    if (alarm == collection->FAdding) continue;
+    ++count;
     size +=
         kRecordOverhead + alarm->FAlarmName.size() + alarm->FSound.size() + alarm->FReminder.size();
   }
   stream.Reserve(size);
   TWriter writer(stream);
-  writer.WriteInteger(collection->Count());
-  for (int i = 0; i < collection->Count(); ++i) WriteAlarm(collection->Items(i), writer);
+  writer.WriteInteger(count);
+  for (int i = 0; i < collection->Count(); ++i)
+    if (collection->Items(i) != collection->FAdding) WriteAlarm(collection->Items(i), writer);
   return stream.Release();
 }
 

@@ -15,6 +15,10 @@ class Talarms : public TCollection {
   /// The scheduler does nothing while this is false (loading, or an open editor).
   bool FLoadDone = false;
 
+  /// The alarm that Add made and whose editor is still open: until the editor is confirmed
+  /// it is not the user's, and no save stores it.
+  const Talarm* FAdding = nullptr;
+
   /// Run after a repeat rule or a snooze changed an alarm; the list window refreshes
   /// itself through it while it is visible.
   std::function<void()> OnAlarmsChanged;

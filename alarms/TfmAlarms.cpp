@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QStatusBar>
+#include <QTextDocument>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -42,6 +43,12 @@ QString OneLine(const std::string& text) {
   line.replace(QLatin1String("\r\n"), QLatin1String("\n"));
   line.replace(u'\r', u'\n');
   return line.replace(u'\n', QStringLiteral(" \u21B5 "));
+}
+
+// A tool tip that shows the text exactly as typed: Qt takes a tool tip that looks like markup
+// for rich text, which would underline a "<u>" in a reminder or load a file an "<img>" names.
+QString PlainToolTip(const QString& text) {
+  return text.isEmpty() ? text : Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
 }
 
 QString TextOrDash(const std::string& text) {
@@ -294,9 +301,9 @@ void TfmAlarms::RefreshList() {
           // The editor's repeat list is the one table of labels; no entry, no label.
           fmEditAlarm ? fmEditAlarm->RepeatLabel(alarm->FRepeat) : QString(),
           TextOrDash(alarm->FSound), alarm->FReminder.empty() ? "-" : OneLine(alarm->FReminder)});
-      row->setToolTip(4, QString::fromStdString(alarm->FSound));
-      row->setToolTip(5, QString::fromStdString(alarm->FReminder)
-                             .replace(QLatin1String("\r\n"), QLatin1String("\n")));
+      row->setToolTip(4, PlainToolTip(QString::fromStdString(alarm->FSound)));
+      row->setToolTip(5, PlainToolTip(QString::fromStdString(alarm->FReminder)
+                                          .replace(QLatin1String("\r\n"), QLatin1String("\n"))));
       row->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<void*>(alarm)));
       rows.append(row);
     }
@@ -340,7 +347,17 @@ void TfmAlarms::lvSelectItem(QTreeWidgetItem* item, bool selected) {
 
 void TfmAlarms::aAddExecute() {
   Talarm* alarm = NewAlarm(FAlarms.get());
-  if (fmEditAlarm && fmEditAlarm->EditAlarm(alarm)) {
+  bool confirmed = false;
+  {
+    // However the editor ends (an exception too), the collection has no alarm being added.
+    struct TAdding {
+      Talarms& alarms;
+      ~TAdding() { alarms.FAdding = nullptr; }
+    } adding{*FAlarms};
+    FAlarms->FAdding = alarm;
+    confirmed = fmEditAlarm && fmEditAlarm->EditAlarm(alarm);
+  }
+  if (confirmed) {
     RefreshList();
     return;
   }

@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <vector>
 
 #include <QApplication>
 
@@ -25,8 +26,16 @@ int main(int argc, char** argv) {
     return request->Status;
   }
 
-  vd::ChooseXWaylandUnderWayland();
-  QApplication app(argc, argv);
+  // X11 through XWayland is asked for as an argument: an environment variable would pass on
+  // to every program the clock starts (the browser of the About window's link).
+  std::vector<char*> arguments(argv, argv + argc);
+  char platformOption[] = "-platform";
+  char xcb[] = "xcb";
+  if (vd::ChooseXWaylandUnderWayland())
+    arguments.insert(arguments.begin() + 1, {platformOption, xcb});
+  arguments.push_back(nullptr);
+  int count = static_cast<int>(arguments.size()) - 1;
+  QApplication app(count, arguments.data());
   QApplication::setApplicationName("VelvetDial");
 
   // One clock per store: two would both ring every alarm and each save over the other's
@@ -43,6 +52,13 @@ int main(int argc, char** argv) {
                    instance.LockPath().toLocal8Bit().constData());
       return 1;
     case vd::TSingleInstance::TStart::First:
+      if (!instance.Listening())
+        std::fprintf(stderr,
+                     "VelvetDial: no hand-over socket in the runtime folder %s (it must be the "
+                     "user's own, with mode 0700 and a short path); a later start cannot bring "
+                     "this clock to the front.\n",
+                     vd::TSingleInstance::RuntimeFolder().toLocal8Bit().constData());
+      break;
     case vd::TSingleInstance::TStart::Alone:
       break;
   }

@@ -11,40 +11,22 @@
 # ratios to both yardsticks (each ratio taken within a round, then the median). It is a
 # benchmark: it never fails on a figure.
 #
-#   bench/idle.sh [BUILD_DIR] [--seconds N] [--rounds N]     (defaults: build, 40 s, 3 rounds)
+#   bench/idle.sh [BUILD_DIR] [--seconds N] [--rounds N] [--against PROGRAM]
+#     defaults: build, 40 s, 3 rounds; --against measures another build of the clock beside
+#     this one, and adds the ratio to it.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-build="$here/../build"
-seconds=40
-rounds=3
-while [ $# -gt 0 ]; do
-  case "$1" in
-    --seconds) seconds=$2; shift 2 ;;
-    --rounds) rounds=$2; shift 2 ;;
-    *) build=$1; shift ;;
-  esac
-done
-clock="$build/app/velvetdial"
+source "$here/lib.sh" idle.sh 40 "$@"
 bare="$build/bench/bare_label_clock"
-probe="$build/bench/first_paint"
-for program in "$clock" "$bare" "$probe"; do
-  [ -x "$program" ] || { echo "idle.sh: $program is not built" >&2; exit 2; }
-done
-command -v xclock >/dev/null || { echo "idle.sh: needs xclock (Debian's x11-apps)" >&2; exit 2; }
-
-# The desktop tests' helpers: an X server, a per-user folder and a store of this run's own,
-# all removed at the end.
-source "$here/../tests/e2e/lib.sh" "$clock"
-start_x
-# A plain desktop: a window counts as painted once it shows more than one colour.
-hsetroot -solid '#336699' >/dev/null 2>&1
-# The settings a new user has once the terms are accepted: the defaults.
-prepare_settings
-store_dword WinLeft 40
-store_dword WinTop 40
+[ -x "$bare" ] || { echo "idle.sh: $bare is not built" >&2; exit 2; }
 
 names=("VelvetDial" "xclock" "bare Qt label")
 commands=("$clock" "xclock -digital -update 1 -geometry +40+120" "$bare")
+if [ -n "$against_command" ]; then
+  names+=("against")
+  commands+=("$against_command")
+fi
+all=$(seq 0 $((${#names[@]} - 1)))
 
 # Nanoseconds that the threads of a process have run so far.
 cpu_ns() {
@@ -54,22 +36,13 @@ cpu_ns() {
   done
   echo "$sum"
 }
-median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
-
-# Starts program $1 and waits until its window is painted; sets $pid and $painted (ms).
-start_timed() {
-  local mapped
-  # shellcheck disable=SC2086 # the command's words are split on purpose
-  read -r pid mapped painted < <("$probe" ${commands[$1]} 2>>"$WORK/programs.log")
-  PIDS+=("$pid")
-}
 
 results="$WORK/results"  # round program cpu_ms rss_mb painted_ms(median of the round's starts)
 : >"$results"
 for round in $(seq "$rounds"); do
-  timings=("" "" "")
+  timings=()
   for _ in 1 2 3; do
-    for i in 0 1 2; do
+    for i in $all; do
       start_timed "$i"
       timings[i]+="$painted "
       kill "$pid"
@@ -78,16 +51,16 @@ for round in $(seq "$rounds"); do
   done
   pids=()
   line="round $round:"
-  for i in 0 1 2; do
+  for i in $all; do
     start_timed "$i"
     pids+=("$pid")
     timings[i]+="$painted"
     starts[i]=$(echo "${timings[$i]}" | tr ' ' '\n' | median)
   done
   sleep 2  # past start-up: only the ticking is measured
-  for i in 0 1 2; do before[i]=$(cpu_ns "${pids[$i]}"); done
+  for i in $all; do before[i]=$(cpu_ns "${pids[$i]}"); done
   sleep "$seconds"
-  for i in 0 1 2; do
+  for i in $all; do
     cpu_ms=$(awk -v a="${before[$i]}" -v b="$(cpu_ns "${pids[$i]}")" 'BEGIN {printf "%.1f", (b - a) / 1e6}')
     rss_mb=$(awk '/^VmRSS/ {printf "%.1f", $2 / 1024}' "/proc/${pids[$i]}/status")
     echo "$round $i $cpu_ms $rss_mb ${starts[$i]}" >>"$results"
@@ -100,16 +73,17 @@ for round in $(seq "$rounds"); do
 done
 
 # column: 3 CPU, 4 memory, 5 start-up
-figure() { awk -v p="$1" -v c="$2" '$2 == p {print $c}' "$results" | median; }
-ratio() {
-  awk -v p="$1" -v q="$2" -v c="$3" '$2 == p {a[$1] = $c} $2 == q {b[$1] = $c}
-    END {for (r in a) if (b[r] > 0) print a[r] / b[r]}' "$results" | median
-}
 echo
-printf 'median of %d rounds, %d s each   %12s %10s %14s %18s %18s\n' "$rounds" "$seconds" \
-  "VelvetDial" "xclock" "bare Qt label" "VelvetDial/xclock" "VelvetDial/bare Qt"
+header=$(printf 'median of %d rounds, %d s each   %12s %10s %14s %18s %18s' "$rounds" "$seconds" \
+  "VelvetDial" "xclock" "bare Qt label" "VelvetDial/xclock" "VelvetDial/bare Qt")
+[ -n "$against" ] && header+=$(printf ' %12s %20s' "against" "VelvetDial/against")
+echo "$header"
 for row in "3 CPU while ticking (ms)" "4 resident memory (MB)" "5 exec to painted (ms)"; do
   read -r column label <<<"$row"
-  printf '%-32s %12s %10s %14s %18.2f %18.2f\n' "$label" "$(figure 0 "$column")" \
-    "$(figure 1 "$column")" "$(figure 2 "$column")" "$(ratio 0 1 "$column")" "$(ratio 0 2 "$column")"
+  out=$(printf '%-32s %12s %10s %14s %18.2f %18.2f' "$label" "$(figure 0 "$column")" \
+    "$(figure 1 "$column")" "$(figure 2 "$column")" "$(ratio 0 1 "$column")" "$(ratio 0 2 "$column")")
+  [ -n "$against" ] && out+=$(printf ' %12s %20.2f' "$(figure 3 "$column")" "$(ratio 0 3 "$column")")
+  echo "$out"
 done
+[ -n "$against" ] && echo "against: $against"
+exit 0

@@ -1,9 +1,16 @@
 #include "clock/CommandLine.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QFile>
 #include <QSaveFile>
 
 #include "platform/AutoStart.h"
@@ -37,14 +44,59 @@ std::string StoreWarning(const TRegistry& store) {
                                       : "VelvetDial: " + store.StoreProblem() + "\n";
 }
 
+// The largest registry file taken in: an export of 40,000 alarms is about 17 MB.
+constexpr std::size_t kLargestRegFile = 64 * 1024 * 1024;
+
+// The whole file, or why not. Opened without waiting (a pipe would wait for a writer) and
+// looked at before anything is read: a device such as /dev/zero never ends, and nothing but
+// a plain file of a sane size is a registry file.
+std::optional<std::string> ReadRegistryFile(const std::string& path, std::string& why) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    why = "cannot read " + path + " (" + std::strerror(errno) + ")";
+    return std::nullopt;
+  }
+  struct TClose {
+    int fd;
+    ~TClose() { ::close(fd); }
+  } closing{fd};
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    why = "cannot import " + path +
+          ": it is not a file but a device, a pipe or a folder. Nothing was imported.";
+    return std::nullopt;
+  }
+  const auto tooBig = [&](std::size_t size) {
+    why = "cannot import " + path + ": at " + std::to_string(size / (1024 * 1024)) +
+          " MB it is larger than any registry file of the clock's settings (" +
+          std::to_string(kLargestRegFile / (1024 * 1024)) + " MB at most). Nothing was imported.";
+    return std::nullopt;
+  };
+  if (static_cast<std::uintmax_t>(info.st_size) > kLargestRegFile)
+    return tooBig(static_cast<std::size_t>(info.st_size));
+  std::string bytes;
+  bytes.reserve(static_cast<std::size_t>(info.st_size));
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      why = "cannot read " + path + " (" + std::strerror(errno) + ")";
+      return std::nullopt;
+    }
+    bytes.append(buffer, static_cast<std::size_t>(got));
+    // A file that grows while it is read is held to the same bound.
+    if (bytes.size() > kLargestRegFile) return tooBig(bytes.size());
+  }
+  return bytes;
+}
+
 TCommandLineResult ImportRegistryFile(const QString& path) {
   const std::string shown = path.toStdString();
-  QFile in(path);
-  if (!in.open(QIODevice::ReadOnly))
-    return Refused("cannot read " + shown + " (" + in.errorString().toStdString() + ")");
-  const QByteArray bytes = in.readAll();
-  if (in.error() != QFileDevice::NoError)
-    return Refused("cannot read " + shown + " (" + in.errorString().toStdString() + ")");
+  std::string why;
+  const std::optional<std::string> bytes = ReadRegistryFile(shown, why);
+  if (!bytes) return Refused(why);
 
   // A running clock would write its own settings and alarms over the import at its next
   // save: the import waits until it is closed. The clock's own lock tells.
@@ -58,22 +110,24 @@ TCommandLineResult ImportRegistryFile(const QString& path) {
           "the clock is running and would save over the import; close it (\"Exit\" in its "
           "menu) and import again. Nothing was imported.");
     case TSingleInstance::TLock::Unusable:
-      warning =
-          "VelvetDial: no runtime folder to tell whether the clock is running; if it is, close "
-          "it and import again, or its next save undoes the import.\n";
+      warning = "VelvetDial: the lock " + instance.LockPath().toStdString() +
+                " cannot be made to tell whether the clock is running; if it is, close it and "
+                "import again, or its next save undoes the import.\n";
       break;
   }
   TRegistry store;
   warning += StoreWarning(store);
   try {
-    const TRegImport done = ImportRegFile(
-        store, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    const TRegImport done = ImportRegFile(store, std::string_view(*bytes));
     const auto count = [](int n, const char* one, const char* many) {
       return std::to_string(n) + " " + (n == 1 ? one : many);
     };
     std::string summary = "Imported " + shown + " into " + store.StorePath() + ": " +
                           count(done.Written, "value", "values") + " written, " +
                           std::to_string(done.Deleted) + " deleted";
+    if (done.Completed)
+      summary += ", " + count(done.Completed, "missing setting given its designed value",
+                              "missing settings given their designed values");
     if (done.KeyDeleted) summary += ", the key deleted first";
     summary += "; " + count(done.SkippedKeys, "other key", "other keys") + " skipped.\n";
     return {0, summary, warning};
@@ -84,6 +138,11 @@ TCommandLineResult ImportRegistryFile(const QString& path) {
                 e.what() + ". Nothing was imported.\n"};
   } catch (const ERegistryException& e) {
     return {1, {}, warning + "VelvetDial: " + e.what() + ". Nothing was imported.\n"};
+  } catch (const std::bad_alloc&) {
+    return {
+        1,
+        {},
+        warning + "VelvetDial: not enough memory to import " + shown + ". Nothing was imported.\n"};
   }
 }
 

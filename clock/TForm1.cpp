@@ -21,6 +21,7 @@
 #include "platform/TApplication.h"
 #include "platform/TCompositorWatch.h"
 #include "platform/TScreenWatch.h"
+#include "platform/X11Connection.h"
 #include "platform/X11Shape.h"
 #include "platform/X11WindowState.h"
 #include "settings/ClockValues.h"
@@ -37,8 +38,18 @@ namespace {
 constexpr int MaxWheelFontSize = 200;
 constexpr int MinWheelFontSize = 3;
 constexpr TDateTime AutoSaveInterval = 2.0 / MinsPerDay;
+constexpr int TickMs = 250;
 // How long after a showing the window manager's placing of the window is watched.
 constexpr qint64 kPlacingMs = 1500;
+
+// How long from `now` until the wall clock's next quarter second (…000, …250, …500, …750 ms):
+// 1 to 250 ms. It depends on where the clock stands within its quarter second only, so a
+// wall clock stepped by hours never makes the timer wait more than a tick.
+int MSecsToNextTick(TDateTime now) {
+  int hour = 0, min = 0, sec = 0, msec = 0;
+  DecodeTime(now, hour, min, sec, msec);
+  return TickMs - msec % TickMs;
+}
 
 // Keyboard shortcuts as stored: the key's code plus 16384 for Ctrl.
 QKeySequence ShortCut(int stored) {
@@ -118,8 +129,17 @@ TForm1::TForm1(TNotificationArea* area)
 
   tmr = new QTimer(this);
   tmr->setObjectName("tmr");
-  tmr->setInterval(250);
+  tmr->setInterval(TickMs);
+  // Each tick arms the next one for the wall clock's next quarter second, so the shown second
+  // changes with the true one: a repeating timer would keep whatever phase its start gave it,
+  // up to a quarter second late for the whole run, and lose it at every step of the wall
+  // clock (a resume from suspend, a correction of the time). A precise timer never fires
+  // early on the monotonic clock, which runs at the wall clock's rate; should a step make a
+  // tick come just before a quarter second, the next one follows a millisecond later.
+  tmr->setSingleShot(true);
+  tmr->setTimerType(Qt::PreciseTimer);
   connect(tmr, &QTimer::timeout, this, &TForm1::tmrTimer);
+  connect(tmr, &QTimer::timeout, this, &TForm1::ArmNextTick);
 
   CreateMenu();
   // A screen that goes or shrinks must not take the clock out of reach.
@@ -187,18 +207,21 @@ void TForm1::setVisible(bool visible) {
     FormShow();
     if (FShowingRefused) return;
   }
-  if (visible && !isVisible()) {
+  const bool showing = visible && !isVisible();
+  if (showing) {
     // A hidden clock does not update its text: it is brought up to date before it maps.
     if (FTicked) ShowTime();
-    FPlacedAt = pos();
     FPlacingRetries = 0;
-    if (X11WindowManagerRunning())
-      FPlacing.start();
-    else
-      FPlacing.invalidate();
+    FPlacing.invalidate();
     SetFloatingWindowStates(this);
   }
   TForm::setVisible(visible);
+  if (showing && isVisible()) {
+    // The place it was shown at is the one after the showing's own checks: a place off every
+    // screen has been brought onto one by now, and that is where the clock is meant to be.
+    FPlacedAt = pos();
+    if (X11WindowManagerRunning()) FPlacing.start();
+  }
 }
 
 void TForm1::FormShow() {
@@ -224,13 +247,16 @@ void TForm1::FormShow() {
 }
 
 void TForm1::FormClose(TCloseAction&) {
-  if (!TermsNotAccepted) SaveSettings();
+  if (!TermsNotAccepted) SaveSettings(true);
 }
 
 // ---- the tick ------------------------------------------------------------------------------
 
 void TForm1::tmrTimer() {
   FTicked = true;
+  // A new time zone (the laptop travelled, the user picked another) shows within a second,
+  // and alarms fall due by its local time.
+  FZoneWatch.Check();
   // A hidden clock keeps checking its alarms and saving; only its text waits until it is
   // shown again.
   if (isVisible()) ShowTime();
@@ -248,6 +274,11 @@ void TForm1::tmrTimer() {
     // so a box opened inside the tick would stop the clock and every alarm until answered.
     QMetaObject::invokeMethod(this, &TForm1::AutoSave, Qt::QueuedConnection);
   }
+}
+
+void TForm1::ArmNextTick() {
+  // Armed once the tick's work is done, so that a tick never starts inside another.
+  if (!tmr->isActive()) tmr->start(MSecsToNextTick(Now()));
 }
 
 void TForm1::AutoSave() {
@@ -500,7 +531,11 @@ void TForm1::paintEvent(QPaintEvent*) {
 
 void TForm1::moveEvent(QMoveEvent* event) {
   TForm::moveEvent(event);
-  if (!event->spontaneous()) return;
+  if (!event->spontaneous()) {
+    // The program's own move (the screens changed meanwhile) is the new place to keep.
+    if (FPlacing.isValid()) FPlacedAt = pos();
+    return;
+  }
   // Right after mapping, a window manager may put the window elsewhere than it asked to be,
   // or report a place that it is not at (openbox does both now and then, to the top left
   // corner); Qt would keep that place and send it along with the next resize. The clock
@@ -513,8 +548,12 @@ void TForm1::moveEvent(QMoveEvent* event) {
     move(FPlacedAt);
     return;
   }
-  // Otherwise Qt's idea of the place is checked against where the window really is.
-  if (const auto real = X11WindowOrigin(this); real && *real != pos()) move(*real);
+  // Otherwise Qt's idea of the place is checked against where the window really is. Both
+  // are the corner of the window's own area, inside any border or frame: the frame's corner,
+  // pos(), lies outside it by the border's width, and taking one for the other would move
+  // the window by that width at every report, for ever.
+  if (const auto real = X11WindowOrigin(this); real && *real != geometry().topLeft())
+    move(pos() + (*real - geometry().topLeft()));
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {

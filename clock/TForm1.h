@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -12,7 +13,9 @@
 #include "platform/TColor.h"
 #include "platform/TForm.h"
 #include "platform/TLabel.h"
+#include "platform/TLocalZoneWatch.h"
 #include "platform/X11Shape.h"
+#include "settings/SettingValues.h"
 
 class QAction;
 class QMenu;
@@ -99,7 +102,13 @@ class TForm1 : public TForm {
   /// Whether the stored settings have been read (or found absent); until then nothing is
   /// saved over them.
   bool SettingsRead() const { return FSettingsRead; }
+  /// The automatic save, and any other that nobody asked for: a store still unreadable is
+  /// reported on stderr.
   void SaveSettings();
+  /// A save that the user asked for (OK, Exit): a store still unreadable gets a message.
+  void SaveSettings(bool askedFor);
+  /// The settings as a save writes them, in its order.
+  std::vector<TSettingValue> SettingValues() const;
   void SetAutoStart(bool enable);
   bool IsAutoStart();
   /// The About window: the first-run terms (modal) or information (modeless).
@@ -126,6 +135,8 @@ class TForm1 : public TForm {
 
  private:
   void CreateMenu();
+  /// Starts the timer for the next tick, just after the wall clock's next quarter second.
+  void ArmNextTick();
   /// Steps 1 to 5 of the tick: the time into both labels, the window fitted to the text.
   void ShowTime();
   /// The automatic save, run just after the tick that found it due.
@@ -149,11 +160,15 @@ class TForm1 : public TForm {
   bool FHideWhenAreaAppears = false;
   bool FSaving = false;
   bool FTicked = false;
+  TLocalZoneWatch FZoneWatch;
   // Where the clock was last shown, and since when: the window manager's placing is checked.
   QPoint FPlacedAt;
   QElapsedTimer FPlacing;
   int FPlacingRetries = 0;
   bool FSettingsRead = false;
+  // The settings the clock had after a start that could not read the store: what differs
+  // from them when the store is read late was changed by the user, and stays.
+  std::vector<TSettingValue> FStartValues;
   bool FColorKeyPending = false;
   // The window's shape is set on the native X11 window (and the window has an alpha channel).
   bool FNativeShape = false;

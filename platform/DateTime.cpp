@@ -1,6 +1,7 @@
 #include "platform/DateTime.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -22,6 +23,9 @@ TClockFunction& InstalledClock() {
   static TClockFunction clock;
   return clock;
 }
+
+// Counts the reloads of the local zone: a local time worked out before one is out of date.
+std::atomic<unsigned> ZoneGeneration{0};
 
 long long FloorDiv(long long a, long long b) {
   return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
@@ -92,23 +96,33 @@ TDateTime SystemNow() {
   // costs more than all the rest: it is kept for the second it was made for.
   struct TLocalSecond {
     std::time_t Seconds = 0;
+    unsigned Zone = 0;
     bool Valid = false;
     TDateTime Date = 0;
     int Hour = 0, Min = 0, Sec = 0;
   };
   thread_local TLocalSecond local;
-  if (!local.Valid || local.Seconds != seconds) {
+  const unsigned zone = ZoneGeneration.load(std::memory_order_acquire);
+  if (!local.Valid || local.Seconds != seconds || local.Zone != zone) {
     std::tm tm{};
     local.Valid = localtime_r(&seconds, &tm) != nullptr &&
                   TryEncodeDate(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, local.Date);
     if (!local.Valid) return 0;
     local.Seconds = seconds;
+    local.Zone = zone;
     local.Hour = tm.tm_hour;
     local.Min = tm.tm_min;
     // A leap second (tm_sec 60) counts as second 59: the day has no room for it.
     local.Sec = std::min(tm.tm_sec, 59);
   }
   return local.Date + EncodeTime(local.Hour, local.Min, local.Sec, msec);
+}
+
+void ReloadLocalZone() {
+  // localtime_r never looks at the zone again once it has read it; tzset does, and reads
+  // the zone file anew when it is another file or was changed.
+  tzset();
+  ZoneGeneration.fetch_add(1, std::memory_order_acq_rel);
 }
 
 bool IsLeapYear(int year) {
@@ -157,6 +171,20 @@ void DecodeTime(TDateTime value, int& hour, int& min, int& sec, int& msec) {
   sec = static_cast<int>(total / 1000 % 60);
   min = static_cast<int>(total / 60000 % 60);
   hour = static_cast<int>(total / 3600000);
+}
+
+double ContinuousDays(TDateTime value) {
+  if (!(value < 0)) return value;  // the present, and values no calendar holds, as they are
+  const double date = std::trunc(value);
+  return date + (date - value);
+}
+
+TDateTime FromContinuousDays(double days) {
+  if (!(days < 0)) return days;
+  const double date = std::floor(days);
+  const double time = days - date;
+  // Day 0 itself, 30 December 1899, counts its time forwards like the days after it.
+  return date < 0 ? date - time : time;
 }
 
 int DayOfWeek(TDateTime value) {

@@ -31,6 +31,9 @@ void SetClock(TClockFunction clock);
 TDateTime Now();
 /// The operating system's local time with milliseconds, whatever clock is installed.
 TDateTime SystemNow();
+/// Reads the local time zone afresh (the system's zone file, or TZ when it is set): the
+/// C library reads it once, at the first local time. SystemNow() follows it at once.
+void ReloadLocalZone();
 
 bool IsLeapYear(int year);
 /// Days of the month (1..12) in the given Gregorian year.
@@ -42,6 +45,12 @@ void DecodeDate(TDateTime value, int& year, int& month, int& day);
 /// The time of day as a fraction; throws EConvertError outside 0..23:59:59.999.
 TDateTime EncodeTime(int hour, int min, int sec, int msec);
 void DecodeTime(TDateTime value, int& hour, int& min, int& sec, int& msec);
+/// The date-time on a count of days that runs forward all the way: before 30 December 1899 a
+/// date-time is the date minus the time of day (-1.25 is 29 December 1899 06:00, which
+/// counts as -0.75 here). Later date-times are their own count.
+double ContinuousDays(TDateTime value);
+/// The date-time of a ContinuousDays count.
+TDateTime FromContinuousDays(double days);
 /// 1 for Sunday up to 7 for Saturday.
 int DayOfWeek(TDateTime value);
 /// The short date, then a blank and the long time unless the time is exactly midnight.

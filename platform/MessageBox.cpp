@@ -53,6 +53,8 @@ int MessageBox(const std::string& text, const std::string& caption, unsigned fla
   QMessageBox box;
   const QString title = QString::fromStdString(caption);
   box.setWindowTitle(title);
+  // Messages carry paths and texts the user typed: shown as written, never read as markup.
+  box.setTextFormat(Qt::PlainText);
   box.setText(QString::fromStdString(text));
   // The icon is a number in the flags' icon field, not a bit of its own.
   const unsigned icon = flags & MB_ICONMASK;

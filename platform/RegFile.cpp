@@ -115,34 +115,22 @@ std::string DecodeFile(std::string_view bytes) {
   return EightBitText(bytes);
 }
 
-// The lines without their CR LF or LF; a line end at the very end starts no further line.
-std::vector<std::string_view> SplitLines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  for (std::size_t start = 0; start < text.size() || lines.empty();) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(line);
-    start = end + 1;
-  }
-  return lines;
-}
-
 class Parser {
  public:
-  Parser(std::string_view text, TRegFile& file) : FLines(SplitLines(text)), FFile(file) {}
+  Parser(std::string_view text, TRegFile& file) : FText(text), FFile(file) {}
 
   void Run() {
-    const std::string_view header = TrimRight(FLines[0]);
+    std::string_view first;
+    NextLine(first);
+    const std::string_view header = TrimRight(first);
     if (header == kVersion5) {
       FUnicode = true;
     } else if (header != kRegedit4) {
       throw ERegFileError(1, "not a registry file: it must begin with \"" + std::string(kVersion5) +
                                  "\" or \"" + std::string(kRegedit4) + "\"");
     }
-    for (FIndex = 1; FIndex < FLines.size(); ++FIndex) {
-      const std::string_view line = TrimLeft(FLines[FIndex]);
+    for (std::string_view next; NextLine(next);) {
+      const std::string_view line = TrimLeft(next);
       if (TrimRight(line).empty() || line.front() == ';') continue;
       if (line.front() == '[') {
         Key(TrimRight(line));
@@ -155,7 +143,21 @@ class Parser {
   }
 
  private:
-  int LineNumber() const { return static_cast<int>(FIndex) + 1; }
+  int LineNumber() const { return FLine; }
+
+  // The next line without its CR LF or LF, read where it stands in the text (a file of a
+  // million empty lines costs no table of them); a line end at the very end starts no
+  // further line, and an empty text is one empty line.
+  bool NextLine(std::string_view& line) {
+    if (FPos > FText.size() || (FPos == FText.size() && FLine > 0)) return false;
+    std::size_t end = FText.find('\n', FPos);
+    if (end == std::string_view::npos) end = FText.size();
+    line = FText.substr(FPos, end - FPos);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    FPos = end + 1;
+    ++FLine;
+    return true;
+  }
   [[noreturn]] void Fail(const std::string& why) const { throw ERegFileError(LineNumber(), why); }
 
   void Key(std::string_view line) {
@@ -264,9 +266,10 @@ class Parser {
           Fail("the data of " + shown + " ends with a comma but does not go on");
       }
       if (!more) break;
-      if (++FIndex >= FLines.size())
+      std::string_view next;
+      if (!NextLine(next))
         throw ERegFileError(first, "the data of " + shown + " goes on past the end of the file");
-      rest = TrimLeft(FLines[FIndex]);
+      rest = TrimLeft(next);
     }
     entry.Value.Type = static_cast<int>(type);
     if (!IsText(entry.Value.Type)) {
@@ -283,9 +286,10 @@ class Parser {
     }
   }
 
-  std::vector<std::string_view> FLines;
+  std::string_view FText;
   TRegFile& FFile;
-  std::size_t FIndex = 0;
+  std::size_t FPos = 0;  // where the next line starts
+  int FLine = 0;         // the number of the line read last
   bool FUnicode = false;
 };
 

@@ -21,6 +21,9 @@
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QThread>
+#include <QTimer>
+
+#include "platform/XdgFolders.h"
 
 namespace vd {
 
@@ -32,14 +35,22 @@ constexpr char kAnswer[] = "shown\n";
 constexpr std::size_t kLongestRequest = 64;
 // How long a start waits for a holder that has accepted its connection to answer it.
 constexpr int kConnectMs = 500;
+// A later start sends its line as soon as it is connected: a connection that has said
+// nothing for this long is not one, and goes.
+constexpr int kClientMs = 1000;
+// At most this many connections wait for their line at a time; more are closed at once.
+constexpr std::size_t kMostClients = 8;
+// Out of descriptors, a waiting connection cannot be taken, and the socket would report it
+// again at once, for ever: the socket is left alone this long instead.
+constexpr int kBackOffMs = 250;
 
-// The lock and the socket guard one store: their name comes from its absolute path, so
-// programs with another XDG_CONFIG_HOME keep apart.
-QString NameFor(const std::string& storePath) {
-  const QString absolute =
-      QDir::cleanPath(QFileInfo(QString::fromStdString(storePath)).absoluteFilePath());
+// The socket's name comes from the store's absolute path, so programs with another
+// XDG_CONFIG_HOME keep apart.
+QString NameFor(const QString& absoluteStorePath) {
   const QByteArray hash =
-      QCryptographicHash::hash(absolute.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
+      QCryptographicHash::hash(absoluteStorePath.toUtf8(), QCryptographicHash::Sha256)
+          .toHex()
+          .left(16);
   return "velvetdial-" + QString::fromLatin1(hash);
 }
 
@@ -77,18 +88,21 @@ TSingleInstance::TSingleInstance(const std::string& storePath, QString runtimeFo
                                  QObject* parent)
     : QObject(parent),
       FFolder(runtimeFolder.isEmpty() ? RuntimeFolder() : std::move(runtimeFolder)),
-      FName(NameFor(storePath)) {}
+      FStorePath(QDir::cleanPath(QFileInfo(QString::fromStdString(storePath)).absoluteFilePath())),
+      FName(NameFor(FStorePath)) {}
 
 TSingleInstance::~TSingleInstance() {
   // The socket goes first: whoever takes the lock next must not find a listener of ours.
-  for (QSocketNotifier* notifier : findChildren<QSocketNotifier*>()) {
-    // A disabled notifier's socket is closed already (an answered request, waiting for its
-    // deleteLater); its number may belong to another file by now.
-    if (!notifier->isEnabled()) continue;
+  for (auto& [notifier, request] : FClients) {
     notifier->setEnabled(false);
     ::close(static_cast<int>(notifier->socket()));
   }
-  if (FListening) ::unlink(QFile::encodeName(SocketPath()).constData());
+  FClients.clear();
+  if (FServer) {
+    FServer->setEnabled(false);
+    ::close(static_cast<int>(FServer->socket()));
+    ::unlink(QFile::encodeName(SocketPath()).constData());
+  }
   if (FLock) FLock->unlock();
 }
 
@@ -100,16 +114,25 @@ QString TSingleInstance::RuntimeFolder() {
 }
 
 QString TSingleInstance::LockPath() const {
-  return FFolder + "/" + FName + ".lock";
+  return FStorePath + ".lock";
 }
 
 QString TSingleInstance::SocketPath() const {
   return FFolder + "/" + FName + ".socket";
 }
 
+bool TSingleInstance::PrivateRuntimeFolder() const {
+  if (FFolder.isEmpty()) return false;
+  struct stat folder {};
+  return ::stat(QFile::encodeName(FFolder).constData(), &folder) == 0 && S_ISDIR(folder.st_mode) &&
+         folder.st_uid == ::geteuid() && (folder.st_mode & 07777) == S_IRWXU;
+}
+
 TSingleInstance::TLock TSingleInstance::TakeLock() {
   if (FLock) return TLock::Taken;
-  if (FFolder.isEmpty()) return TLock::Unusable;
+  // The lock lives beside the store it guards, whatever runtime folder a start has.
+  if (CreateUserFolders(QFile::encodeName(QFileInfo(FStorePath).absolutePath()).toStdString()) != 0)
+    return TLock::Unusable;
   auto lock = std::make_unique<QLockFile>(LockPath());
   // The clock holds the lock for as long as it runs, so its age says nothing: only a holder
   // that is gone (killed, crashed) leaves a stale lock, which tryLock takes over.
@@ -126,12 +149,9 @@ TSingleInstance::TStart TSingleInstance::Start(int waitMs) {
   for (;;) {
     switch (TakeLock()) {
       case TLock::Taken:
-        if (Listen()) return TStart::First;
-        // A clock that nobody could reach would only turn later starts away: it gives the
-        // lock back and runs alone, as it does without a runtime folder.
-        FLock->unlock();
-        FLock.reset();
-        return TStart::Alone;
+        // A clock that later starts cannot reach still keeps its store to itself.
+        Listen();
+        return TStart::First;
       case TLock::Unusable:
         return TStart::Alone;
       case TLock::Held:
@@ -147,6 +167,8 @@ TSingleInstance::TStart TSingleInstance::Start(int waitMs) {
 // in its network library, with the Kerberos and proxy libraries behind it, for the clock's
 // whole run.
 bool TSingleInstance::Listen() {
+  // A folder that others may enter or that is not ours could hold someone else's socket.
+  if (!PrivateRuntimeFolder()) return false;
   sockaddr_un address;
   if (!AddressOf(SocketPath(), address)) return false;
   TFd server{::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0)};
@@ -160,27 +182,41 @@ bool TSingleInstance::Listen() {
     ::unlink(address.sun_path);
     return false;
   }
-  auto* notifier = new QSocketNotifier(server.fd, QSocketNotifier::Read, this);
-  connect(notifier, &QSocketNotifier::activated, this, [this, notifier] { Accept(*notifier); });
-  server.fd = -1;  // the notifier's now; closed with this object
-  FListening = true;
+  FServer = new QSocketNotifier(server.fd, QSocketNotifier::Read, this);
+  connect(FServer, &QSocketNotifier::activated, this, &TSingleInstance::Accept);
+  server.fd = -1;  // closed with this object
   return true;
 }
 
-void TSingleInstance::Accept(QSocketNotifier& server) {
+void TSingleInstance::Accept() {
   for (;;) {
-    const int client = ::accept4(static_cast<int>(server.socket()), nullptr, nullptr,
-                                 SOCK_NONBLOCK | SOCK_CLOEXEC);
-    if (client < 0) return;
-    auto* notifier = new QSocketNotifier(client, QSocketNotifier::Read, this);
-    auto request = std::make_shared<std::string>();
-    connect(notifier, &QSocketNotifier::activated, this,
-            [this, notifier, request] { Answer(*notifier, *request); });
+    const int fd = ::accept4(static_cast<int>(FServer->socket()), nullptr, nullptr,
+                             SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0) {
+      if (errno == EINTR || errno == ECONNABORTED) continue;
+      if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+        FServer->setEnabled(false);
+        QTimer::singleShot(kBackOffMs, FServer, [server = FServer] { server->setEnabled(true); });
+      }
+      return;  // EAGAIN: nobody else is waiting
+    }
+    if (FClients.size() >= kMostClients) {
+      ::close(fd);
+      continue;
+    }
+    auto* client = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(client, &QSocketNotifier::activated, this, [this, client] { Answer(client); });
+    // Bound to the notifier: a connection that went already takes its deadline with it.
+    QTimer::singleShot(kClientMs, client, [this, client] { Drop(client); });
+    FClients.emplace(client, std::string());
   }
 }
 
-void TSingleInstance::Answer(QSocketNotifier& client, std::string& request) {
-  const int fd = static_cast<int>(client.socket());
+void TSingleInstance::Answer(QSocketNotifier* client) {
+  const auto found = FClients.find(client);
+  if (found == FClients.end()) return;
+  const int fd = static_cast<int>(client->socket());
+  std::string& request = found->second;
   char buffer[kLongestRequest + 1];
   const ssize_t got = ::read(fd, buffer, sizeof buffer);
   if (got < 0 && (errno == EAGAIN || errno == EINTR)) return;
@@ -192,13 +228,22 @@ void TSingleInstance::Answer(QSocketNotifier& client, std::string& request) {
   // Answered before the clock acts: bringing it up may open a message box, whose loop would
   // keep the other start waiting.
   if (known) (void)::send(fd, kAnswer, std::strlen(kAnswer), MSG_NOSIGNAL);
-  client.setEnabled(false);
-  ::close(fd);
-  client.deleteLater();
+  Drop(client);
   if (known && OnActivate) OnActivate();
 }
 
+void TSingleInstance::Drop(QSocketNotifier* client) {
+  // Known by its notifier, not its descriptor: the number comes back for the next connection
+  // as soon as it is closed.
+  if (FClients.erase(client) == 0) return;
+  client->setEnabled(false);
+  ::close(static_cast<int>(client->socket()));
+  client->deleteLater();
+}
+
 bool TSingleInstance::HandOver(int waitMs) {
+  // Only a socket in the user's own private folder is this user's clock.
+  if (!PrivateRuntimeFolder()) return false;
   sockaddr_un address;
   if (!AddressOf(SocketPath(), address)) return false;
   TFd socket{::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0)};

@@ -8,38 +8,18 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 
-#include "platform/X11Shape.h"
+#include "platform/X11Connection.h"
 
 namespace vd {
 
-namespace {
-
-// The X11 screen the program runs on: the number after the dot of DISPLAY.
-int ScreenNumber() {
-  const char* display = std::getenv("DISPLAY");
-  if (!display) return 0;
-  const std::string text = display;
-  const auto colon = text.rfind(':');
-  const auto dot = text.find('.', colon == std::string::npos ? 0 : colon);
-  return dot == std::string::npos ? 0 : std::atoi(text.c_str() + dot + 1);
-}
-
-}  // namespace
-
 TCompositorWatch::TCompositorWatch(QObject* parent) : QObject(parent) {
-  if (!IsX11()) return;
-  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+  xcb_connection_t* connection = X11Connection();
   if (!connection) return;
-
-  const std::string name = "_NET_WM_CM_S" + std::to_string(ScreenNumber());
-  xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
-      connection,
-      xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.c_str()),
-      nullptr);
-  if (!atom) return;
-  FSelection = atom->atom;
-  std::free(atom);
+  // The selection and the root it is watched on both belong to the connection's own screen.
+  const TX11Screen screen = X11DefaultScreen(connection);
+  if (!screen.Screen) return;
+  FSelection = X11Atom(connection, "_NET_WM_CM_S" + std::to_string(screen.Number));
+  if (FSelection == XCB_ATOM_NONE) return;
 
   xcb_get_selection_owner_reply_t* owner = xcb_get_selection_owner_reply(
       connection, xcb_get_selection_owner(connection, FSelection), nullptr);
@@ -55,9 +35,7 @@ TCompositorWatch::TCompositorWatch(QObject* parent) : QObject(parent) {
       xcb_xfixes_query_version(connection, XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION),
       nullptr));
   FSelectionNotify = xfixes->first_event + XCB_XFIXES_SELECTION_NOTIFY;
-  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-  if (!screen) return;
-  xcb_xfixes_select_selection_input(connection, screen->root, FSelection,
+  xcb_xfixes_select_selection_input(connection, screen.Screen->root, FSelection,
                                     XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
                                         XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
                                         XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);

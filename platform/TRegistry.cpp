@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "platform/AutoStart.h"
+#include "platform/SqliteMemory.h"
 #include "platform/XdgFolders.h"
 
 namespace vd {
@@ -150,7 +151,7 @@ int FromLittleEndian(const std::string& bytes) {
 }  // namespace
 
 struct TRegistry::Impl {
-  enum class Check { Sound, Busy, Damaged, Unreadable, OutOfMemory };
+  enum class Check { Sound, Busy, Damaged, Unreadable, OutOfMemory, ShortOfMemory };
 
   struct Value {
     bool found = false;
@@ -165,6 +166,9 @@ struct TRegistry::Impl {
   // Set when the file is there but must not be touched: damaged and not set aside, or
   // unreadable. Writes then raise instead of creating anything over it.
   bool blocked = false;
+  // Set when the system gave SQLite too little memory to open or examine the file: it is
+  // unreadable for now, as a locked file is, and the next operation tries it again.
+  bool shortOfMemory = false;
   bool schemaSeen = false;
   // The file that the connection, or the refusal, belongs to; empty when neither is in force.
   std::optional<FileId> boundFile;
@@ -226,16 +230,20 @@ struct TRegistry::Impl {
   const std::string& ValueKey() const { return currentPath; }
 
   Check Examine() {
+    const std::uint64_t refused = SqliteRefusedAllocations();
     const Check verdict = ExamineOnce();
     if (verdict != Check::OutOfMemory) return verdict;
-    // SQLite also answers "out of memory" for a damaged file whose records claim sizes that
-    // no memory holds. A real shortage of a moment passes once SQLite has given back what it
-    // can spare; a file that gives the same answer again is damage. Setting it aside keeps
-    // its bytes, and a refusal would leave the clock never saving again.
+    // SQLite answers "out of memory" in two cases. The system refused it memory: a shortage
+    // of the moment, nothing to do with the file. Or a record claims more than SQLite takes
+    // at all, which it refuses without asking anyone: that file is damaged, and so it stays
+    // whatever memory is given back. Setting it aside keeps its bytes; a refusal would
+    // leave the clock never saving again.
+    if (SqliteRefusedAllocations() == refused) return Check::Damaged;
+    // A shortage may pass once SQLite has given back what it can spare.
     sqlite3_db_release_memory(db);
     sqlite3_release_memory(1 << 20);
     const Check again = ExamineOnce();
-    return again == Check::OutOfMemory ? Check::Damaged : again;
+    return again == Check::OutOfMemory ? Check::ShortOfMemory : again;
   }
 
   Check ExamineOnce() {
@@ -281,6 +289,7 @@ struct TRegistry::Impl {
     FollowFile();
     if (db) return true;
     if (blocked) return false;
+    shortOfMemory = false;
     // A file swapped in while it is being opened leaves unclear which of the two SQLite
     // holds; another round settles that.
     for (int round = 0; round < 3; ++round) {
@@ -291,9 +300,15 @@ struct TRegistry::Impl {
       }
       // No SQLITE_OPEN_CREATE: reading must never make a file. A file the system will not
       // let us write is opened read-only by SQLite, and writes then fail as they should.
-      if (sqlite3_open_v2(storePath.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+      const std::uint64_t refused = SqliteRefusedAllocations();
+      const int rc = sqlite3_open_v2(storePath.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+      if (rc != SQLITE_OK) {
         const std::string reason = sqlite3_errmsg(db);
         CloseDb();
+        if ((rc & 0xFF) == SQLITE_NOMEM && SqliteRefusedAllocations() != refused) {
+          shortOfMemory = true;
+          return false;
+        }
         // Gone meanwhile (another program set it aside) is no problem; anything else is.
         if (PathExists(storePath)) Refuse(reason, IdOf(before));
         return false;
@@ -312,6 +327,10 @@ struct TRegistry::Impl {
         case Check::Damaged:
           CloseDb();
           SetAside(before);
+          return false;
+        case Check::ShortOfMemory:
+          CloseDb();
+          shortOfMemory = true;
           return false;
         case Check::OutOfMemory:  // Examine has settled it as one of the others
         case Check::Unreadable: {
@@ -363,7 +382,7 @@ struct TRegistry::Impl {
   // The connection for a write, making the folder (0700) and the file (0600) on first use.
   bool OpenForWriting() {
     if (OpenExisting()) return true;
-    if (blocked) return false;
+    if (blocked || shortOfMemory) return false;
     if (CreateUserFolders(FolderOf(storePath)) != 0) return false;
     // SQLite would make the file with the umask's permissions; per-user data is 0600.
     const int fd = open(storePath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
@@ -412,7 +431,7 @@ struct TRegistry::Impl {
     usable = true;
     if (ForeignRoot()) return nullptr;
     if (!OpenExisting()) {
-      usable = !blocked;
+      usable = !blocked && !shortOfMemory;
       return nullptr;
     }
     if (schemaSeen) return db;
@@ -433,6 +452,7 @@ struct TRegistry::Impl {
   // or the reason the file was refused.
   std::string Reason() const {
     if (db) return sqlite3_errmsg(db);
+    if (shortOfMemory) return "out of memory";
     return problem.empty() ? std::string("the store cannot be opened") : problem;
   }
 

@@ -3,20 +3,15 @@
 #include <vector>
 
 #include <xcb/shape.h>
-#include <xcb/xcb.h>
-#include <QGuiApplication>
 #include <QWidget>
+
+#include "platform/X11Connection.h"
 
 namespace vd {
 
-bool IsX11() {
-  return QGuiApplication::platformName() == QLatin1String("xcb");
-}
-
 bool SetX11Shape(QWidget* window, TShapeKind kind, const std::optional<QRegion>& deviceRegion) {
-  if (!window || !IsX11() || !window->testAttribute(Qt::WA_WState_Created)) return false;
-  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+  if (!window || !window->testAttribute(Qt::WA_WState_Created)) return false;
+  xcb_connection_t* connection = X11Connection();
   if (!connection) return false;
   const auto id = static_cast<xcb_window_t>(window->winId());
   const auto shape = kind == TShapeKind::Bounding ? XCB_SHAPE_SK_BOUNDING : XCB_SHAPE_SK_INPUT;

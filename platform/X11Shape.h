@@ -11,10 +11,6 @@ namespace vd {
 /// Which shape of a window: what of it is drawn on the screen, or what of it takes the mouse.
 enum class TShapeKind { Bounding, Input };
 
-/// Whether the windows are X11 windows, whose shapes and compositing this program handles
-/// itself (offscreen and native Wayland windows have neither).
-bool IsX11();
-
 /// Sets a top-level window's X SHAPE, in device pixels (the window's own, at any scale); an
 /// empty region clears it, so the whole window counts. False off X11 or without a native
 /// window.

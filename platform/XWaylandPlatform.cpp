@@ -18,15 +18,14 @@ bool IsSetAndNotEmpty(const char* name) {
 // by its colour key. The Wayland core protocols offer none of the three, so in a Wayland
 // session the clock is an X11 client of XWayland, as on an X11 desktop. Qt takes Wayland when
 // the session names it (XDG_SESSION_TYPE) or a Wayland display is reachable; the X11 platform
-// chosen here beforehand also keeps Qt from warning about a missing Wayland plugin.
+// chosen beforehand also keeps Qt from warning about a missing Wayland plugin.
 bool ChooseXWaylandUnderWayland() {
   if (IsSetAndNotEmpty("QT_QPA_PLATFORM")) return false;
   const char* session = std::getenv("XDG_SESSION_TYPE");
   const bool wayland =
       IsSetAndNotEmpty("WAYLAND_DISPLAY") || (session && std::strcmp(session, "wayland") == 0);
-  if (!wayland) return false;
-  setenv("QT_QPA_PLATFORM", "xcb", 1);
-  return true;
+  // Without XWayland there is no X server to go to: a Wayland client is better than none.
+  return wayland && IsSetAndNotEmpty("DISPLAY");
 }
 
 }  // namespace vd

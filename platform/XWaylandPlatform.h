@@ -2,9 +2,10 @@
 
 namespace vd {
 
-/// Under a Wayland session, asks Qt for its X11 platform (through XWayland) unless the user
-/// chose a platform in QT_QPA_PLATFORM; call before the application object exists.
-/// True when it made the choice.
+/// Whether Qt is to be asked for its X11 platform (through XWayland): in a Wayland session
+/// with an X server to reach (DISPLAY), unless the user chose a platform in QT_QPA_PLATFORM.
+/// The caller asks through the application's arguments ("-platform xcb"), not the
+/// environment, which every program the clock starts would inherit.
 bool ChooseXWaylandUnderWayland();
 
 }  // namespace vd

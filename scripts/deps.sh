@@ -7,14 +7,14 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
-  libsqlite3-dev sqlite3 libxcb1-dev libxcb-shape0-dev libxcb-xfixes0-dev
+  libsqlite3-dev sqlite3 libx11-dev libxcb1-dev libxcb-shape0-dev libxcb-xfixes0-dev
   googletest libgtest-dev libbenchmark-dev
   fonts-dejavu-core
   desktop-file-utils appstream groff-base file dpkg-dev
 )
 if [ "${1:-}" = "--desktop" ]; then
   PACKAGES+=(xvfb xauth xdotool trayer x11-utils x11-apps imagemagick faketime picom hsetroot openbox python3 sqlite3 wmctrl
-    weston xwayland qt6-wayland libxext6
+    weston xwayland qt6-wayland libxext6 strace tzdata
     dbus-daemon at-spi2-core python3-pyatspi)
   # The fuzz targets: clang with libFuzzer and the sanitizers' run-time libraries.
   PACKAGES+=(clang libclang-rt-14-dev)

@@ -1,6 +1,10 @@
 // The clock window's settings store operations: what is read and written, in which
 // order, and what the user is told when the store fails.
+#include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include <QCoreApplication>
 #include <QMenu>
@@ -13,6 +17,7 @@
 #include "platform/ScreenAreas.h"
 #include "platform/TApplication.h"
 #include "settings/ClockValues.h"
+#include "settings/SettingValues.h"
 #include "settings/SettingsStore.h"
 #include "trayicon/TTaskIcon.h"
 
@@ -22,6 +27,58 @@ void TForm1::LoadSettings() {
   ReadSettings(true);
   // A place saved on a screen that has gone, or on a larger layout, is out of reach now.
   MoveOntoScreens(*this);
+  // Settings that could not be read are read at a later save; what the user changes until
+  // then is told from what the clock started with by this picture of it.
+  if (!FSettingsRead) FStartValues = SettingValues();
+}
+
+namespace {
+
+// What a load found wrong with single values: each keeps the value it had, and the user is
+// told once, by name.
+struct TLoadFaults {
+  std::vector<std::string> Missing;
+  std::vector<std::string> OtherType;
+
+  bool Empty() const { return Missing.empty() && OtherType.empty(); }
+
+  std::string Text() const {
+    const auto names = [](const std::vector<std::string>& list) {
+      std::string text;
+      for (const std::string& name : list) text += (text.empty() ? "\"" : ", \"") + name + "\"";
+      return text;
+    };
+    std::string text = "Error reading config\n\n";
+    if (!Missing.empty()) text += "Not in the store: " + names(Missing) + ".\n";
+    if (!OtherType.empty()) text += "Stored as another type: " + names(OtherType) + ".\n";
+    return text + "These settings keep their designed values, and the next save stores them.";
+  }
+};
+
+}  // namespace
+
+std::vector<TSettingValue> TForm1::SettingValues() const {
+  const TFont& font = Label1->Font();
+  // A first showing refused before the window was mapped (a low-colour display) saves the
+  // clock as it was being shown, not as the unmapped window it still is. A clock waiting for
+  // a notification area to hide into is still meant to start hidden.
+  const bool shown = isVisible() || FShowingRefused;
+  return {
+      {"TimeFormat", TimeFormatText},
+      {"WinLeft", x()},
+      {"WinTop", y()},
+      {"Font", font.Name},
+      {"FontSize", font.Size},
+      {"FontColor", static_cast<int>(font.Color)},
+      {"FontStyle", font.Style},
+      {"Alpha", AlphaBlendValue()},
+      {"BackColor", static_cast<int>(Color())},
+      {"Background", !TransparentColor()},
+      {"Shadow", lblShadow->isVisibleTo(this)},
+      {"ShadowColor", static_cast<int>(lblShadow->Font().Color)},
+      {"Hidden", !shown || FHideWhenAreaAppears},
+      {"ShadowDepth", ShadowDepthValue},
+  };
 }
 
 bool TForm1::ReadSettings(bool atStart) {
@@ -42,71 +99,128 @@ bool TForm1::ReadSettings(bool atStart) {
     }
     if (!SettingsStore->OpenKey(SettingsKey, false))
       throw ERegistryUnreadable("Failed to open the key '" + std::string(SettingsKey + 1) + "'");
-    move(SettingsStore->ReadInteger("WinLeft"), y());
-    move(x(), SettingsStore->ReadInteger("WinTop"));
-    TimeFormatText = SettingsStore->ReadString("TimeFormat");
+
+    // Read late, the store's settings join a clock that has run meanwhile: what the user
+    // changed since the start (a confirmed OK among it) stays as the user left it.
+    std::vector<std::string> changed;
+    if (!atStart) {
+      const std::vector<TSettingValue> now = SettingValues();
+      for (std::size_t i = 0; i < now.size() && i < FStartValues.size(); ++i)
+        if (!(now[i] == FStartValues[i])) changed.push_back(now[i].Name);
+    }
+    const auto wanted = [&](const char* name) {
+      return std::find(changed.begin(), changed.end(), name) == changed.end();
+    };
+    // Every value is read on its own: one that is missing or of another type keeps the
+    // value it has, and the others still count. A store that stops answering half way
+    // raises ERegistryUnreadable past all of this.
+    TLoadFaults faults;
+    const auto integer = [&](const char* name, const std::function<void(int)>& apply) {
+      if (!wanted(name)) return;
+      int value = 0;
+      try {
+        value = SettingsStore->ReadInteger(name);
+      } catch (const ERegistryUnreadable&) {
+        throw;
+      } catch (const ERegistryException&) {
+        (SettingsStore->ValueExists(name) ? faults.OtherType : faults.Missing).push_back(name);
+        return;
+      }
+      apply(value);
+    };
+    const auto text = [&](const char* name, const std::function<void(const std::string&)>& apply) {
+      if (!wanted(name)) return;
+      std::string value;
+      try {
+        value = SettingsStore->ReadString(name);  // a missing text is empty, no fault
+      } catch (const ERegistryUnreadable&) {
+        throw;
+      } catch (const ERegistryException&) {
+        faults.OtherType.push_back(name);
+        return;
+      }
+      apply(value);
+    };
+
+    integer("WinLeft", [&](int v) { move(v, y()); });
+    integer("WinTop", [&](int v) { move(x(), v); });
+    text("TimeFormat", [&](const std::string& v) { TimeFormatText = v; });
     TFont font = Label1->Font();
-    font.SetName(SettingsStore->ReadString("Font"));
+    text("Font", [&](const std::string& v) { font.SetName(v); });
+    integer("FontSize", [&](int v) { font.Size = v; });
+    integer("FontColor", [&](int v) { font.Color = static_cast<TColor>(v); });
+    integer("FontStyle", [&](int v) { font.Style = static_cast<std::uint8_t>(v & 0xFF); });
     Label1->SetFont(font);
-    font.Size = SettingsStore->ReadInteger("FontSize");
-    Label1->SetFont(font);
-    font.Color = static_cast<TColor>(SettingsStore->ReadInteger("FontColor"));
-    Label1->SetFont(font);
-    font.Style = static_cast<std::uint8_t>(SettingsStore->ReadInteger("FontStyle") & 0xFF);
-    Label1->SetFont(font);
-    lblShadow->SetFont(Label1->Font());
-    SetAlphaBlendValue(SettingsStore->ReadInteger("Alpha") & 0xFF);
-    SetColor(static_cast<TColor>(SettingsStore->ReadInteger("BackColor")));
-    SetTransparentColorValue(Color());
-    SetTransparentColor(!SettingsStore->ReadBool("Background"));
-    TFont shadow = lblShadow->Font();
-    shadow.Color = static_cast<TColor>(SettingsStore->ReadInteger("ShadowColor"));
+    // The shadow follows the time text in all but its colour, which is a setting of its own.
+    TFont shadow = font;
+    shadow.Color = lblShadow->Font().Color;
+    integer("ShadowColor", [&](int v) { shadow.Color = static_cast<TColor>(v); });
     lblShadow->SetFont(shadow);
-    SetShadowVisible(SettingsStore->ReadBool("Shadow"));
-    if (SettingsStore->ValueExists("ShadowDepth"))
-      ShadowDepthValue = SettingsStore->ReadInteger("ShadowDepth");
+    integer("Alpha", [&](int v) { SetAlphaBlendValue(v & 0xFF); });
+    integer("BackColor", [&](int v) {
+      SetColor(static_cast<TColor>(v));
+      SetTransparentColorValue(Color());
+    });
+    integer("Background", [&](int v) { SetTransparentColor(v == 0); });
+    integer("Shadow", [&](int v) { SetShadowVisible(v != 0); });
+    if (wanted("ShadowDepth") && SettingsStore->ValueExists("ShadowDepth"))
+      integer("ShadowDepth", [&](int v) { ShadowDepthValue = v; });
     PlaceShadow();
-    if (SettingsStore->ReadBool("Hidden")) {
+    integer("Hidden", [&](int v) {
+      if (v == 0) return;
       if (!atStart) {
         // Read late, while the clock runs: it goes where the stored setting says.
         if (isVisible()) Hide1Click();
-      } else {
-        ti->SetActive(true);
-        if (ti->Active()) {
-          Hide1->setText("&Show");
-          if (Application) Application->ShowMainForm = false;
-        } else {
-          // Without a notification area the clock starts visible: hidden, it could not be
-          // reached. It goes to the notification area once one appears.
-          FHideWhenAreaAppears = true;
-        }
+        return;
       }
-    }
+      ti->SetActive(true);
+      if (ti->Active()) {
+        Hide1->setText("&Show");
+        if (Application) Application->ShowMainForm = false;
+      } else {
+        // Without a notification area the clock starts visible: hidden, it could not be
+        // reached. It goes to the notification area once one appears.
+        FHideWhenAreaAppears = true;
+      }
+    });
     SettingsStore->CloseKey();
     FSettingsRead = true;
-  } catch (const ERegistryUnreadable&) {
+    FStartValues.clear();
+    if (!faults.Empty()) ShowMessage(faults.Text());
+  } catch (const ERegistryUnreadable& e) {
     // What was applied stays, but the stored settings are still unknown: nothing is saved
     // over them until a later read succeeds. Told once, at start.
-    if (atStart) ShowMessage("Error reading config");
+    if (atStart)
+      ShowMessage("Error reading config\n\nThe settings store " + SettingsStore->StorePath() +
+                  " could not be read: " + e.what() +
+                  ".\nThe clock runs with the settings it has and reads the store again before "
+                  "it saves.");
     return false;
-  } catch (const std::exception&) {
-    // The store answered; a value was missing or of another type. The next save writes
-    // the clock as it is now, as designed.
+  } catch (const std::exception& e) {
+    // Not the store but the program failed (out of memory): what was applied stays.
     FSettingsRead = true;
-    ShowMessage("Error reading config");
+    ShowMessage("Error reading config\n\n" + std::string(e.what()) + ".");
   }
   return true;
 }
 
 void TForm1::SaveSettings() {
+  SaveSettings(false);
+}
+
+void TForm1::SaveSettings(bool askedFor) {
   // Settings the store could not give at start are still in it: they are read now, if the
   // store has come free, and nothing is written over them until then.
   if (!FSettingsRead) {
     if (!ReadSettings(false)) {
-      std::fprintf(stderr,
-                   "VelvetDial: the settings store %s still cannot be read; nothing was saved, "
-                   "so the stored settings and alarms stay as they are.\n",
-                   SettingsStore->StorePath().c_str());
+      const std::string why = "The settings store " + SettingsStore->StorePath() +
+                              " still cannot be read; nothing was saved, so the stored "
+                              "settings and alarms stay as they are.";
+      // A save the user asked for says so; the automatic one only leaves a line.
+      if (askedFor)
+        ShowMessage("Error writing config to the registry\n\n" + why);
+      else
+        std::fprintf(stderr, "VelvetDial: %s\n", why.c_str());
       return;
     }
     // The place read late may lie off the screens of now, as one read at start.
@@ -116,33 +230,18 @@ void TForm1::SaveSettings() {
     SettingsStore->SetRootKey(HKEY_CURRENT_USER);
     SettingsStore->CloseKey();
     if (!SettingsStore->OpenKey(SettingsKey, true)) {
-      ShowMessage("Error writing config to the registry");
+      ShowMessage(
+          "Error writing config to the registry\n\nThe settings key could not be "
+          "opened or created in " +
+          SettingsStore->StorePath() + ".");
       return;
     }
-    SettingsStore->WriteString("TimeFormat", TimeFormatText);
-    SettingsStore->WriteInteger("WinLeft", x());
-    SettingsStore->WriteInteger("WinTop", y());
-    const TFont& font = Label1->Font();
-    SettingsStore->WriteString("Font", font.Name);
-    SettingsStore->WriteInteger("FontSize", font.Size);
-    SettingsStore->WriteInteger("FontColor", static_cast<int>(font.Color));
-    SettingsStore->WriteInteger("FontStyle", font.Style);
-    SettingsStore->WriteInteger("Alpha", AlphaBlendValue());
-    SettingsStore->WriteInteger("BackColor", static_cast<int>(Color()));
-    SettingsStore->WriteBool("Background", !TransparentColor());
-    SettingsStore->WriteBool("Shadow", lblShadow->isVisibleTo(this));
-    SettingsStore->WriteInteger("ShadowColor", static_cast<int>(lblShadow->Font().Color));
-    // A first showing refused before the window was mapped (a low-colour display) saves the
-    // clock as it was being shown, not as the unmapped window it still is. A clock waiting
-    // for a notification area to hide into is still meant to start hidden.
-    const bool shown = isVisible() || FShowingRefused;
-    SettingsStore->WriteBool("Hidden", !shown || FHideWhenAreaAppears);
-    SettingsStore->WriteInteger("ShadowDepth", ShadowDepthValue);
+    for (const TSettingValue& setting : SettingValues()) WriteSetting(*SettingsStore, setting);
     SettingsStore->CloseKey();
     if (fmAlarms && fmAlarms->FAlarms && fmAlarms->AlarmsLoaded())
       SaveAlarms(fmAlarms->FAlarms.get());
-  } catch (const std::exception&) {
-    ShowMessage("Error writing config to the registry");
+  } catch (const std::exception& e) {
+    ShowMessage("Error writing config to the registry\n\n" + std::string(e.what()) + ".");
   }
 }
 
@@ -152,8 +251,8 @@ void TForm1::SetAutoStart(bool enable) {
     try {
       // The running executable, wherever it has been moved to.
       entry.Write(QCoreApplication::applicationFilePath().toStdString());
-    } catch (const std::exception&) {
-      ShowMessage("Error setting registry data");
+    } catch (const std::exception& e) {
+      ShowMessage("Error setting registry data\n\n" + std::string(e.what()) + ".");
     }
   } else {
     // Whether there was an entry to remove is not reported.
@@ -164,8 +263,8 @@ void TForm1::SetAutoStart(bool enable) {
 bool TForm1::IsAutoStart() {
   try {
     return TAutoStartEntry().Exists();
-  } catch (const std::exception&) {
-    ShowMessage("Error accessing registry");
+  } catch (const std::exception& e) {
+    ShowMessage("Error accessing registry\n\n" + std::string(e.what()) + ".");
     return false;
   }
 }

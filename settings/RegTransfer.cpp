@@ -8,6 +8,7 @@
 #include "platform/EReadError.h"
 #include "platform/RegFile.h"
 #include "platform/Utf8.h"
+#include "settings/SettingValues.h"
 #include "settings/SettingsStore.h"
 
 namespace vd {
@@ -100,6 +101,10 @@ TRegImport ImportRegFile(TRegistry& store, std::string_view fileBytes) {
         }
       }
     }
+    // The clock reads a key that lacks a setting as damaged: what neither the file nor the
+    // store gave gets its designed value, so a file of a few values starts without a word.
+    store.CloseKey();
+    if (store.OpenKey(SettingsKey, false)) result.Completed = CompleteSettings(store);
     store.CloseKey();
   });
   return result;

@@ -13,6 +13,8 @@ struct TRegImport {
   int Deleted = 0;          // values that "name"=- removed
   bool KeyDeleted = false;  // a [-key] line removed the key
   int SkippedKeys = 0;      // [key] lines of other keys, left alone
+  int Completed = 0;        // settings neither the file nor the store had, given their
+                            // designed values
 };
 
 /// The settings key as a registry file names it.
@@ -20,8 +22,10 @@ inline constexpr const char* SettingsKeyInRegFile = "HKEY_CURRENT_USER\\Software
 
 /// Applies the settings key's lines of a registry file to the store as one transaction, all
 /// or nothing; other keys are skipped and counted. The "Alarms" value that the file leaves
-/// is read as the clock reads it before anything is written. Raises ERegFileError for a
-/// fault of the file (with its line) and ERegistryException when the store refuses.
+/// is read as the clock reads it before anything is written. A settings key left behind is
+/// complete: a setting neither the file nor the store has gets its designed value. Raises
+/// ERegFileError for a fault of the file (with its line) and ERegistryException when the store
+/// refuses.
 TRegImport ImportRegFile(TRegistry& store, std::string_view fileBytes);
 
 /// The settings key with every value as the registry editor exports it; empty when the store

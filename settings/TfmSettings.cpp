@@ -298,7 +298,7 @@ void TfmSettings::cbHiddenClick() {
 }
 
 void TfmSettings::Button1Click() {
-  if (Form1) Form1->SaveSettings();
+  if (Form1) Form1->SaveSettings(true);
   Close();
 }
 

@@ -148,6 +148,58 @@ const RuleCase kRuleCases[] = {
 INSTANTIATE_TEST_SUITE_P(Kinds, RepeatRule, ::testing::ValuesIn(kRuleCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Before 30 December 1899 a date-time is the date minus the time of day; every step still
+// moves the wall-clock time forward by its own amount.
+struct EarlyStepCase {
+  const char* name;
+  int kind;
+  int year, month, day, hour, min, sec;                          // the alarm's wall-clock time
+  int nextYear, nextMonth, nextDay, nextHour, nextMin, nextSec;  // after one step
+};
+
+std::ostream& operator<<(std::ostream& os, const EarlyStepCase& c) {
+  return os << c.name;
+}
+
+TDateTime EarlyWall(int y, int mo, int d, int h, int mi, int s) {
+  const TDateTime date = EncodeDate(y, mo, d);
+  const TDateTime time = EncodeTime(h, mi, s, 0);
+  return date < 0 ? date - time : date + time;
+}
+
+class EarlyStep : public FixedClock, public ::testing::WithParamInterface<EarlyStepCase> {};
+
+TEST_P(EarlyStep, MovesTheWallClockForward) {
+  const EarlyStepCase& c = GetParam();
+  Talarm* a = NewAlarm(&alarms);
+  a->FWhen = EarlyWall(c.year, c.month, c.day, c.hour, c.min, c.sec);
+  a->FRepeat = static_cast<std::uint8_t>(c.kind);
+  AdvanceAlarm(a);
+  EXPECT_TRUE(a->FArmed);
+  int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, ms = 0;
+  DecodeDate(a->FWhen, y, mo, d);
+  DecodeTime(a->FWhen, h, mi, s, ms);
+  EXPECT_EQ(
+      std::vector<int>({y, mo, d, h, mi, s}),
+      std::vector<int>({c.nextYear, c.nextMonth, c.nextDay, c.nextHour, c.nextMin, c.nextSec}))
+      << DateTimeToStr(a->FWhen);
+}
+
+// The dismissal falls in June 2005 (30 days) for the monthly step.
+const EarlyStepCase kEarlyStepCases[] = {
+    {"Each5MinutesInYear1", 2, 1, 1, 1, 15, 2, 11, 1, 1, 1, 15, 7, 11},
+    {"Each10MinutesInYear1", 3, 1, 1, 1, 15, 2, 11, 1, 1, 1, 15, 12, 11},
+    {"Each30MinutesAcrossMidnight", 4, 1850, 3, 1, 23, 45, 0, 1850, 3, 2, 0, 15, 0},
+    {"HourlyOnTheLastDayBefore1899Dec30", 5, 1899, 12, 29, 23, 30, 0, 1899, 12, 30, 0, 30, 0},
+    {"Daily", 6, 1, 1, 1, 15, 2, 11, 1, 1, 2, 15, 2, 11},
+    {"Weekly", 7, 1800, 5, 20, 6, 0, 0, 1800, 5, 27, 6, 0, 0},
+    {"Monthly", 8, 1, 1, 1, 15, 2, 11, 1, 1, 31, 15, 2, 11},
+    {"Annual", 9, 1, 1, 1, 15, 2, 11, 2, 1, 1, 15, 2, 11},
+};
+
+INSTANTIATE_TEST_SUITE_P(Kinds, EarlyStep, ::testing::ValuesIn(kEarlyStepCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 using AdvanceAlarmTest = FixedClock;
 
 TEST_F(AdvanceAlarmTest, MinuteStepsAreExactFractionsOfADay) {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "TempConfigHome.h"
 #include "platform/FormatDateTime.h"
 
 namespace vd {
@@ -224,6 +225,23 @@ TEST_F(ClockTest, SystemNowIsTheLocalWallClock) {
     return;
   }
   FAIL() << "the second changed at every reading";
+}
+
+// The zone is read again while the program runs (a new zone file, another TZ): the local
+// time changes with it at once, not at the next second.
+TEST_F(ClockTest, SystemNowFollowsAReloadedZoneAtOnce) {
+  TDateTime west = 0, east = 0;
+  {
+    test::ScopedEnv tz("TZ", "WST2");  // two hours behind UTC
+    ReloadLocalZone();
+    west = SystemNow();
+    test::ScopedEnv other("TZ", "EST-5:45");  // five hours and three quarters ahead
+    ReloadLocalZone();
+    east = SystemNow();
+  }
+  ReloadLocalZone();
+  // Both readings fall within a few microseconds of each other.
+  EXPECT_NEAR((east - west) * SecsPerDay, (7 * 60 + 45) * 60, 1.0);
 }
 
 TEST(DateTimeToStr, ShortDateAndLongTimeUnlessMidnight) {

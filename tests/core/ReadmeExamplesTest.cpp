@@ -55,13 +55,14 @@ TEST(ReadmeExamples, TheRegistryFileBringsTheAlarmItDescribes) {
   ASSERT_NE(begin, std::string::npos);
   const auto body = readme.find("\n\n", begin) + 2;
   const std::string lines = readme.substr(body, readme.find("```", body) - body);
-  ASSERT_NE(readme.find("\"Tea\" with the reminder \"Kettle\", daily at 16:30 from 1 June 2030"),
+  const std::string prose = std::regex_replace(readme, std::regex("\\s+"), " ");
+  ASSERT_NE(prose.find("\"Tea\" with the reminder \"Kettle\", daily at 16:30 from 1 June 2030"),
             std::string::npos);
 
   test::TempConfigHome home;
   TRegistry store;
-  ImportRegFile(store, "\xFF\xFE" + Utf8ToUtf16Le("Windows Registry Editor Version 5.00\r\n\r\n" +
-                                                  lines));
+  ImportRegFile(store,
+                "\xFF\xFE" + Utf8ToUtf16Le("Windows Registry Editor Version 5.00\r\n\r\n" + lines));
   SettingsStore = std::make_unique<TRegistry>();
   ASSERT_TRUE(SettingsStore->OpenKey(SettingsKey, false));
   EXPECT_EQ(SettingsStore->ReadString("TimeFormat"), "hh:mm");

@@ -16,6 +16,7 @@
 #include "platform/DateTime.h"
 #include "platform/RegFile.h"
 #include "platform/Utf8.h"
+#include "settings/SettingValues.h"
 #include "settings/SettingsStore.h"
 
 namespace vd {
@@ -61,14 +62,15 @@ class RegTransfer : public ::testing::Test {
   }
   void TearDown() override { SetClock({}); }
 
-  /// Values the clock saves, and an alarm list, in the order the clock writes them.
+  /// A key as the clock saves it: every setting, some of them the user's, and an alarm list.
   void Seed(TRegistry& store) {
     ASSERT_TRUE(store.OpenKey(SettingsKey, true));
     store.WriteString("TimeFormat", "hh:mm:ss");
     store.WriteInteger("WinLeft", -20);
     store.WriteString("Font", "Caf\xC3\xA9 \xE2\x82\xAC");
-    store.WriteBool("Hidden", false);
+    store.WriteBool("Hidden", true);
     store.WriteBinaryData(AlarmsValueName, "\x02\x00", 2);
+    CompleteSettings(store);
     store.CloseKey();
   }
 
@@ -105,12 +107,19 @@ TEST_F(RegTransfer, AHandMadeFileGivesTheClockItsSettingsAndAlarms) {
   EXPECT_EQ(result.Written, 4);
   EXPECT_EQ(result.SkippedKeys, 2);
   EXPECT_FALSE(result.KeyDeleted);
+  // The clock would call a key without its other settings damaged: they are given their
+  // designed values, so the clock starts from the file without a word.
+  EXPECT_EQ(result.Completed, 11);
 
   SettingsStore = std::make_unique<TRegistry>();
   ASSERT_TRUE(SettingsStore->OpenKey(SettingsKey, false));
   EXPECT_EQ(SettingsStore->ReadString("TimeFormat"), "hh:mm");
   EXPECT_EQ(SettingsStore->ReadInteger("WinLeft"), 100);
   EXPECT_EQ(SettingsStore->ReadString("Font"), "Caf\xC3\xA9 Sans");
+  for (const TSettingValue& designed : DesignedSettings())
+    EXPECT_TRUE(SettingsStore->ValueExists(designed.Name)) << designed.Name;
+  EXPECT_EQ(SettingsStore->ReadInteger("Alpha"), 128);
+  EXPECT_EQ(SettingsStore->ReadString("TimeFormat"), "hh:mm") << "the file's own value stays";
   Talarms alarms;
   LoadAlarms(&alarms);
   ASSERT_EQ(alarms.Count(), 1);
@@ -142,7 +151,9 @@ TEST_F(RegTransfer, AnExportImportsIntoAnEmptyStoreAsTheSameRows) {
 
   test::TempConfigHome empty;
   TRegistry fresh;
-  EXPECT_EQ(ImportRegFile(fresh, file).Written, 10);
+  const TRegImport imported = ImportRegFile(fresh, file);
+  EXPECT_EQ(imported.Written, 20);
+  EXPECT_EQ(imported.Completed, 0) << "a key the clock saved is complete";
   EXPECT_EQ(RowsOf(TRegistry::DefaultStorePath()), RowsOf(storePath));
   EXPECT_EQ(ExportRegFile(fresh), file);
 }
@@ -158,20 +169,23 @@ TEST_F(RegTransfer, DeletionsAndMergeFollowTheFileInOrder) {
   EXPECT_EQ(result.Written, 1);
   EXPECT_EQ(result.Deleted, 1);
   ASSERT_TRUE(store.OpenKey(SettingsKey, false));
-  EXPECT_FALSE(store.ValueExists("Hidden"));
+  // A setting the file deletes takes its designed value, as one the key never had.
+  EXPECT_EQ(result.Completed, 1);
+  EXPECT_EQ(store.ReadInteger("Hidden"), 0);
   EXPECT_EQ(store.ReadInteger("Alpha"), 128);
   EXPECT_EQ(store.ReadString("TimeFormat"), "hh:mm:ss");  // what the file does not name stays
   store.CloseKey();
 
-  // The key deleted first and given anew: only the file's values remain.
+  // The key deleted first and given anew: the file's values, the rest as designed.
   const TRegImport replaced =
       ImportRegFile(store, Version5("[-HKEY_CURRENT_USER\\Software\\VelvetDial1.1]\r\n\r\n"
                                     "[hkey_current_user\\SOFTWARE\\velvetdial1.1\\]\r\n"
                                     "\"WinTop\"=dword:00000005\r\n"));
   EXPECT_TRUE(replaced.KeyDeleted);
   ASSERT_TRUE(store.OpenKey(SettingsKey, false));
-  ASSERT_EQ(store.ReadValues().size(), 1u);
+  ASSERT_EQ(store.ReadValues().size(), DesignedSettings().size());
   EXPECT_EQ(store.ReadInteger("WinTop"), 5);
+  EXPECT_EQ(store.ReadInteger("WinLeft"), 0);
   store.CloseKey();
 
   EXPECT_TRUE(ImportRegFile(store, Version5("[-HKEY_CURRENT_USER\\Software\\VelvetDial1.1]\r\n"))

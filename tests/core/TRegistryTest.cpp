@@ -10,11 +10,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <regex>
 #include <vector>
 
 #include "RawStore.h"
 #include "TempConfigHome.h"
+#include "platform/SqliteMemory.h"
 
 namespace vd {
 namespace {
@@ -439,6 +441,51 @@ TEST_F(RegistryTest, ALockedStoreIsUnreadableNotEmpty) {
   }
   EXPECT_EQ(reg.ReadInteger("WinLeft"), 100);
   EXPECT_EQ(reg.ReadBinaryData("Alarms"), std::string("\x02\x00", 2));
+}
+
+// A moment of low memory says nothing about the file: it is unreadable for now, as a locked
+// one is, never set aside as damaged (the next start would look like a first run) nor refused
+// for good. Only SQLite's requests are refused here, at its allocator's seam.
+TEST_F(RegistryTest, AShortageOfMemoryIsUnreadableForNowNotDamage) {
+  struct Shortage {
+    const char* what;
+    std::function<bool(int)> refuse;
+  };
+  const Shortage shortages[] = {
+      {"every request, so that even opening the file fails", [](int) { return true; }},
+      {"the requests for pages, so that the file opens but cannot be examined",
+       [](int bytes) { return bytes >= 1024; }},
+  };
+  for (const Shortage& shortage : shortages) {
+    SCOPED_TRACE(shortage.what);
+    std::filesystem::remove_all(storeFolder);
+    {
+      TRegistry reg;
+      ASSERT_TRUE(reg.OpenKey(kSettingsKey, true));
+      reg.WriteInteger("WinLeft", 100);
+    }
+    const std::string before = ReadFileBytes(storePath);
+    struct TFault {
+      explicit TFault(std::function<bool(int)> refuse) { SetSqliteAllocationFault(refuse); }
+      ~TFault() { SetSqliteAllocationFault({}); }
+    };
+    auto fault = std::make_unique<TFault>(shortage.refuse);
+    TRegistry reg;
+    EXPECT_THROW(reg.KeyExists(kSettingsKey), ERegistryUnreadable);
+    EXPECT_THROW(reg.ReadInteger("WinLeft"), ERegistryUnreadable);
+    EXPECT_THROW(reg.WriteInteger("WinTop", 1), ERegistryException);
+    fault.reset();
+
+    EXPECT_EQ(FolderEntries("registry.db.damaged-"), std::vector<std::string>{});
+    EXPECT_EQ(reg.StoreProblem().find("damaged"), std::string::npos) << reg.StoreProblem();
+    EXPECT_EQ(ReadFileBytes(storePath), before);
+    // The memory is back: the same accessor reads and writes again.
+    EXPECT_TRUE(reg.KeyExists(kSettingsKey));
+    ASSERT_TRUE(reg.OpenKey(kSettingsKey, false));
+    EXPECT_EQ(reg.ReadInteger("WinLeft"), 100);
+    reg.WriteInteger("WinTop", 1);
+    EXPECT_EQ(reg.ReadInteger("WinTop"), 1);
+  }
 }
 
 // A reader that holds its lock lets the delete run but not commit: the value stays, and the

@@ -26,6 +26,8 @@ trap cleanup EXIT
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 pass() { echo "ok: $*"; }
+# A test that cannot run here (ctest counts status 77 as skipped).
+skip() { echo "SKIP: $*"; exit 77; }
 
 # Waits up to $1 tenths of a second for the command after it to succeed.
 wait_until() {
@@ -36,8 +38,11 @@ wait_until() {
 
 # An X server of this test's own: Xvfb picks a free display and names it (-displayfd).
 # The screen is 1024x768 unless a size is given ("1280x800").
+# A second size ("800x600") gives the server a second screen, :N.1.
 start_x() {
-  Xvfb -displayfd 3 -screen 0 "${1:-1024x768}x24" -nolisten tcp -noreset 3>"$WORK/display" \
+  local screens=(-screen 0 "${1:-1024x768}x24")
+  [ -n "${2:-}" ] && screens+=(-screen 1 "$2x24")
+  Xvfb -displayfd 3 "${screens[@]}" -nolisten tcp -noreset 3>"$WORK/display" \
     >"$WORK/xvfb.log" 2>&1 &
   XVFB_PID=$!
   PIDS+=("$XVFB_PID")
@@ -97,10 +102,10 @@ store_binary_hex() {
   sqlite3 "$STORE" "INSERT OR REPLACE INTO reg_values VALUES ('Software\VelvetDial1.1', '$1', 3, X'$2');"
 }
 # Alarm records for store_binary_hex Alarms "0201$(record ...)" (a count of one, then the record).
-ext_hex() {  # "YYYY-mm-dd HH:MM" [days added] as the 80-bit extended bytes of its day count
+ext_hex() {  # "YYYY-mm-dd HH:MM[:SS]" [days added] as the 80-bit extended bytes of its day count
   python3 - "$1" "${2:-0}" <<'PY'
 import datetime, struct, sys
-t = datetime.datetime.strptime(sys.argv[1], "%Y-%m-%d %H:%M")
+t = datetime.datetime.fromisoformat(sys.argv[1])
 # The day count as a double, then the days added to it in double arithmetic, as the program does.
 d = (t - datetime.datetime(1899, 12, 30)).total_seconds() / 86400 + float(sys.argv[2])
 bits = struct.unpack('<Q', struct.pack('<d', d))[0]

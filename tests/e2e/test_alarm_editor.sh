@@ -109,3 +109,19 @@ PY
 saved=$(stored_hex Alarms)
 [ "$saved" = "$expected" ] || { echo "expected $expected" >&2; echo "saved    $saved" >&2; fail "not stored as made"; }
 pass "the store holds \"Tea time\", daily, armed, one day on"
+
+# 5. An alarm still being added is none of the user's yet: SIGTERM (a logout) while its
+# editor is open stores the alarms as they were, without it.
+before=$(stored_hex Alarms)
+start_clock env LD_PRELOAD="$libfaketime" FAKETIME_TIMESTAMP_FILE="$CLOCK_FILE"
+clock=$(wait_for_clock_window)
+xdotool windowactivate --sync "$clock" 2>/dev/null || xdotool windowfocus --sync "$clock"
+xdotool key F10
+list=$(wait_for_window "Alarms and reminders")
+xdotool mousemove --window "$list" 24 20 click 1  # Add
+wait_for_window "Alarm / reminder details" >/dev/null
+xdotool type --delay 40 "Half made"
+stop_clock TERM
+[ "$(stored_hex Alarms)" = "$before" ] ||
+  fail "SIGTERM with the editor open stored the unfinished alarm: $(stored_hex Alarms)"
+pass "SIGTERM with the editor of a new alarm open stores nothing of it"

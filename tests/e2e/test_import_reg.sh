@@ -73,3 +73,30 @@ XDG_CONFIG_HOME="$WORK/other" "$EXE" --import-reg "$WORK/new.reg" >/dev/null ||
 [ "$(rows "$WORK/other/VelvetDial/registry.db")" = "$(rows "$STORE")" ] ||
   fail "the export imported as other rows"
 pass "the export imports into an empty store as the same rows"
+
+# A file of a few settings, as people write by hand: the store gets the rest at their
+# designed values, so the clock starts without "Error reading config", and the next save
+# keeps every value the file gave.
+export XDG_CONFIG_HOME="$WORK/partial"
+STORE="$XDG_CONFIG_HOME/VelvetDial/registry.db"
+printf 'REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\VelvetDial1.1]\r\n"TimeFormat"="hh:mm"\r\n"FontColor"=dword:000000ff\r\n"ShadowColor"=dword:0000ff00\r\n' \
+  >"$WORK/partial.reg"
+"$EXE" --import-reg "$WORK/partial.reg" >"$WORK/partial.out" 2>&1 ||
+  { cat "$WORK/partial.out" >&2; fail "the partial file did not import"; }
+grep -q "11 missing settings given their designed values" "$WORK/partial.out" ||
+  fail "the import said: $(cat "$WORK/partial.out")"
+start_clock
+win=$(wait_for_clock_window)
+# A message box of the load would have come first, and by the same title: the window found
+# must be the clock itself, a tool window, and the only one.
+xprop -id "$win" _NET_WM_WINDOW_TYPE | grep -q _NET_WM_WINDOW_TYPE_UTILITY ||
+  fail "a message came up instead of the clock: $(xprop -id "$win" WM_NAME _NET_WM_WINDOW_TYPE)"
+sleep 0.5
+[ "$(xdotool search --onlyvisible --name '^VelvetDial$' | wc -l)" = 1 ] || fail "a message came up"
+stop_clock TERM
+[ "$(stored_int FontColor)" = 255 ] && [ "$(stored_int ShadowColor)" = 65280 ] ||
+  fail "the save lost the imported colours: $(stored_int FontColor), $(stored_int ShadowColor)"
+[ "$(stored_hex TimeFormat)" = "68683A6D6D00" ] || fail "the time format is $(stored_hex TimeFormat)"
+[ "$(stored_int Alpha)" = 128 ] && [ "$(stored_int FontSize)" = 16 ] ||
+  fail "the settings the file left out are not at their designed values"
+pass "a file of three settings starts the clock without a word, and the save keeps them"

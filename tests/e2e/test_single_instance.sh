@@ -33,7 +33,8 @@ second_start
 sleep 1
 [ "$(clock_pids)" = "$CLOCK_PID" ] || fail "clock processes: $(clock_pids | xargs), expected $CLOCK_PID"
 [ "$(clock_windows)" = 1 ] || fail "$(clock_windows) clock windows"
-ls "$XDG_RUNTIME_DIR"/velvetdial-*.lock >/dev/null || fail "no lock in the runtime folder"
+[ -e "$STORE.lock" ] || fail "no lock beside the store"
+ls "$XDG_RUNTIME_DIR"/velvetdial-*.socket >/dev/null || fail "no hand-over socket in the runtime folder"
 pass "a second start hands over with status 0; one process, one clock window"
 
 # ---- hidden to the notification area: the second start brings it back
@@ -75,4 +76,18 @@ sleep 1
 clock_visible && fail "the clock showed before the terms were answered"
 [ "$(clock_pids)" = "$CLOCK_PID" ] || fail "clock processes: $(clock_pids | xargs)"
 pass "during the first run's terms a second start adds nothing"
+stop_clock TERM
+
+# ---- another runtime folder (su, ssh -X, a cron shell): no second clock on the same store
+prepare_settings
+start_clock
+wait_for_clock_window >/dev/null
+mkdir -m 700 "$WORK/other-runtime"
+status=0
+XDG_RUNTIME_DIR="$WORK/other-runtime" timeout 30 "$EXE" >"$WORK/elsewhere.log" 2>&1 || status=$?
+[ "$status" = 1 ] || { cat "$WORK/elsewhere.log" >&2; fail "a start with another runtime folder ended with $status"; }
+grep -q "does not answer; no second clock was started" "$WORK/elsewhere.log" ||
+  fail "it said: $(cat "$WORK/elsewhere.log")"
+[ "$(clock_pids)" = "$CLOCK_PID" ] || fail "clock processes: $(clock_pids | xargs)"
+pass "a start with another runtime folder runs no second clock on the store"
 stop_clock TERM

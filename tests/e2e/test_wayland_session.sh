@@ -97,3 +97,13 @@ wait_until 100 grep -q 'set_title("VelvetDial")' "$WORK/clock.log" ||
 [ -z "$(clock_window)" ] || fail "an X11 window despite QT_QPA_PLATFORM=wayland"
 pass "QT_QPA_PLATFORM=wayland obeyed"
 stop_clock TERM
+
+# A Wayland session without XWayland (no DISPLAY): the clock comes up as a Wayland client
+# rather than failing to reach an X server.
+settings
+start_clock env -u DISPLAY WAYLAND_DEBUG=client
+wait_until 100 grep -q 'set_title("VelvetDial")' "$WORK/clock.log" ||
+  { head -n 20 "$WORK/clock.log" >&2; fail "without DISPLAY the clock did not come up on Wayland"; }
+kill -0 "$CLOCK_PID" || fail "the clock ended"
+pass "without XWayland the clock is a Wayland client"
+stop_clock TERM

@@ -1,5 +1,6 @@
 // Loading and saving the clock's settings through the real store in a temporary
 // XDG_CONFIG_HOME: what each stored value does, what damaged values do, and the messages.
+#include <algorithm>
 #include <fstream>
 #include <functional>
 
@@ -24,7 +25,9 @@
 #include "platform/FormatDateTime.h"
 #include "platform/TApplication.h"
 #include "settings/ClockValues.h"
+#include "settings/SettingValues.h"
 #include "settings/SettingsStore.h"
+#include "settings/TfmSettings.h"
 #include "trayicon/TTaskIcon.h"
 
 namespace vd::test {
@@ -54,112 +57,124 @@ struct LoadCase {
   const char* name;
   std::function<void(TRegistry&)> damage;
   std::function<void(const TForm1&)> check;
-  bool message;  // "Error reading config" shown once
+  // Named in the one "Error reading config" message; none: no message at all.
+  std::vector<std::string> faulty;
 };
 
-void ExpectDefaultsAfterFont(const TForm1& f) {
-  EXPECT_EQ(f.AlphaBlendValue(), 128);
-  EXPECT_EQ(f.Color(), clBlack);
-  EXPECT_TRUE(f.TransparentColor());
-  EXPECT_TRUE(f.lblShadow->isVisibleTo(&f));
-  EXPECT_EQ(ShadowDepthValue, 2);
+// Everything of WriteFullSettings but the values a case damages.
+void ExpectStoredBut(const TForm1& f, const std::vector<std::string>& designed) {
+  const auto is = [&](const char* name) {
+    return std::find(designed.begin(), designed.end(), name) != designed.end();
+  };
+  EXPECT_EQ(f.pos(), QPoint(is("WinLeft") ? 0 : -40, is("WinTop") ? 0 : 300));
+  EXPECT_EQ(TimeFormatText, "hh:nn");
+  EXPECT_EQ(f.Label1->Font(), (TFont{"DejaVu Serif", is("FontSize") ? 16 : 30,
+                                     is("FontColor") ? clNavy : 0x0000FF, fsItalic}));
+  EXPECT_EQ(f.lblShadow->Font(), (TFont{"DejaVu Serif", f.Label1->Font().Size,
+                                        is("ShadowColor") ? clSilver : 0x123456, fsItalic}));
+  EXPECT_EQ(f.AlphaBlendValue(), is("Alpha") ? 128 : 200);
+  EXPECT_EQ(f.Color(), is("BackColor") ? clBlack : 0x00FF00u);
+  EXPECT_EQ(f.TransparentColorValue(), f.Color());
+  EXPECT_EQ(f.TransparentColor(), is("Background"));
+  EXPECT_EQ(f.lblShadow->isVisibleTo(&f), is("Shadow"));
+  EXPECT_EQ(ShadowDepthValue, 7);
+  EXPECT_EQ(f.lblShadow->pos(), QPoint(7, 7));
+  EXPECT_FALSE(f.ti->Active());
 }
 
 const LoadCase kLoadCases[] = {
-    {"complete", [](TRegistry&) {},
-     [](const TForm1& f) {
-       EXPECT_EQ(f.pos(), QPoint(-40, 300));
-       EXPECT_EQ(TimeFormatText, "hh:nn");
-       EXPECT_EQ(f.Label1->Font(), (TFont{"DejaVu Serif", 30, 0x0000FF, fsItalic}));
-       EXPECT_EQ(f.lblShadow->Font(), (TFont{"DejaVu Serif", 30, 0x123456, fsItalic}));
-       EXPECT_EQ(f.AlphaBlendValue(), 200);
-       EXPECT_EQ(f.Color(), 0x00FF00u);
-       EXPECT_EQ(f.TransparentColorValue(), 0x00FF00u);
-       EXPECT_FALSE(f.TransparentColor());
-       EXPECT_FALSE(f.lblShadow->isVisibleTo(&f));
-       EXPECT_EQ(ShadowDepthValue, 7);
-       EXPECT_EQ(f.lblShadow->pos(), QPoint(7, 7));
-       EXPECT_FALSE(f.ti->Active());
+    {"complete", [](TRegistry&) {}, [](const TForm1& f) { ExpectStoredBut(f, {}); }, {}},
+    // A value that is missing or of another type keeps its designed value; every other
+    // value still counts, so the next save loses nothing of what was stored.
+    {"no Alpha",
+     [](TRegistry& s) { s.DeleteValue("Alpha"); },
+     [](const TForm1& f) { ExpectStoredBut(f, {"Alpha"}); },
+     {"Alpha"}},
+    {"no WinLeft",
+     [](TRegistry& s) { s.DeleteValue("WinLeft"); },
+     [](const TForm1& f) { ExpectStoredBut(f, {"WinLeft"}); },
+     {"WinLeft"}},
+    {"WinLeft as text",
+     [](TRegistry& s) { s.WriteString("WinLeft", "100"); },
+     [](const TForm1& f) { ExpectStoredBut(f, {"WinLeft"}); },
+     {"WinLeft"}},
+    {"no colours",
+     [](TRegistry& s) {
+       for (const char* name : {"FontColor", "ShadowColor", "BackColor"}) s.DeleteValue(name);
      },
-     false},
-    {"no Alpha", [](TRegistry& s) { s.DeleteValue("Alpha"); },
      [](const TForm1& f) {
-       EXPECT_EQ(f.pos(), QPoint(-40, 300));
-       EXPECT_EQ(TimeFormatText, "hh:nn");
-       EXPECT_EQ(f.Label1->Font(), (TFont{"DejaVu Serif", 30, 0x0000FF, fsItalic}));
-       // The font was copied to the shadow, its own colour was never read.
-       EXPECT_EQ(f.lblShadow->Font(), f.Label1->Font());
-       ExpectDefaultsAfterFont(f);
+       ExpectStoredBut(f, {"FontColor", "ShadowColor", "BackColor"});
      },
-     true},
-    {"no WinLeft", [](TRegistry& s) { s.DeleteValue("WinLeft"); },
-     [](const TForm1& f) {
-       EXPECT_EQ(f.pos(), QPoint(0, 0));
-       EXPECT_EQ(TimeFormatText, "hh:mm:ss");
-       EXPECT_EQ(f.Label1->Font(), (TFont{"Verdana", 16, clNavy, fsBold | fsItalic}));
-       ExpectDefaultsAfterFont(f);
+     {"FontColor", "ShadowColor", "BackColor"}},
+    {"Background as binary",
+     [](TRegistry& s) {
+       const char bytes[] = {1, 0, 0, 0};
+       s.WriteBinaryData("Background", bytes, 4);
      },
-     true},
-    {"WinLeft as text", [](TRegistry& s) { s.WriteString("WinLeft", "100"); },
-     [](const TForm1& f) {
-       EXPECT_EQ(f.pos(), QPoint(0, 0));
-       EXPECT_EQ(f.Label1->Font().Name, "Verdana");
-     },
-     true},
-    {"Alpha 300", [](TRegistry& s) { s.WriteInteger("Alpha", 300); },
-     [](const TForm1& f) { EXPECT_EQ(f.AlphaBlendValue(), 44); }, false},
-    {"FontStyle 5", [](TRegistry& s) { s.WriteInteger("FontStyle", 5); },
+     [](const TForm1& f) { ExpectStoredBut(f, {"Background"}); },
+     {"Background"}},
+    {"Alpha 300",
+     [](TRegistry& s) { s.WriteInteger("Alpha", 300); },
+     [](const TForm1& f) { EXPECT_EQ(f.AlphaBlendValue(), 44); },
+     {}},
+    {"FontStyle 5",
+     [](TRegistry& s) { s.WriteInteger("FontStyle", 5); },
      [](const TForm1& f) {
        EXPECT_EQ(f.Label1->Font().Style, fsBold | fsUnderline);
        EXPECT_TRUE(f.Label1->font().bold());
        EXPECT_TRUE(f.Label1->font().underline());
        EXPECT_FALSE(f.Label1->font().italic());
      },
-     false},
-    {"FontStyle high bits", [](TRegistry& s) { s.WriteInteger("FontStyle", 0x103); },
-     [](const TForm1& f) { EXPECT_EQ(f.Label1->Font().Style, fsBold | fsItalic); }, false},
-    {"no ShadowDepth", [](TRegistry& s) { s.DeleteValue("ShadowDepth"); },
+     {}},
+    {"FontStyle high bits",
+     [](TRegistry& s) { s.WriteInteger("FontStyle", 0x103); },
+     [](const TForm1& f) { EXPECT_EQ(f.Label1->Font().Style, fsBold | fsItalic); },
+     {}},
+    {"no ShadowDepth",
+     [](TRegistry& s) { s.DeleteValue("ShadowDepth"); },
      [](const TForm1& f) {
        EXPECT_EQ(ShadowDepthValue, 2);
        EXPECT_EQ(f.lblShadow->pos(), QPoint(2, 2));
        EXPECT_EQ(f.AlphaBlendValue(), 200);
      },
-     false},
-    {"no TimeFormat", [](TRegistry& s) { s.DeleteValue("TimeFormat"); },
+     {}},
+    {"no TimeFormat",
+     [](TRegistry& s) { s.DeleteValue("TimeFormat"); },
      [](const TForm1& f) {
        EXPECT_EQ(TimeFormatText, "");
        EXPECT_EQ(f.AlphaBlendValue(), 200);
      },
-     false},
-    {"empty Font", [](TRegistry& s) { s.WriteString("Font", ""); },
+     {}},
+    {"empty Font",
+     [](TRegistry& s) { s.WriteString("Font", ""); },
      [](const TForm1& f) {
        EXPECT_EQ(f.Label1->Font().Name, "Verdana");
        EXPECT_EQ(f.Label1->Font().Size, 30);
      },
-     false},
-    {"no Font", [](TRegistry& s) { s.DeleteValue("Font"); },
-     [](const TForm1& f) { EXPECT_EQ(f.Label1->Font().Name, "Verdana"); }, false},
-    {"long Font name", [](TRegistry& s) { s.WriteString("Font", std::string(40, 'F')); },
-     [](const TForm1& f) { EXPECT_EQ(f.Label1->Font().Name, std::string(31, 'F')); }, false},
-    {"Background as binary",
-     [](TRegistry& s) {
-       const char bytes[] = {1, 0, 0, 0};
-       s.WriteBinaryData("Background", bytes, 4);
-     },
+     {}},
+    {"no Font",
+     [](TRegistry& s) { s.DeleteValue("Font"); },
+     [](const TForm1& f) { EXPECT_EQ(f.Label1->Font().Name, "Verdana"); },
+     {}},
+    {"Font as a number",
+     [](TRegistry& s) { s.WriteInteger("Font", 7); },
      [](const TForm1& f) {
-       // Everything up to the background colour was applied; the rest kept its value.
-       EXPECT_EQ(f.Color(), 0x00FF00u);
-       EXPECT_TRUE(f.TransparentColor());
-       EXPECT_TRUE(f.lblShadow->isVisibleTo(&f));
+       EXPECT_EQ(f.Label1->Font().Name, "Verdana");
+       EXPECT_EQ(f.Label1->Font().Size, 30);
      },
-     true},
-    {"system colour", [](TRegistry& s) { s.WriteInteger("FontColor", int(clHighlight)); },
+     {"Font"}},
+    {"long Font name",
+     [](TRegistry& s) { s.WriteString("Font", std::string(40, 'F')); },
+     [](const TForm1& f) { EXPECT_EQ(f.Label1->Font().Name, std::string(31, 'F')); },
+     {}},
+    {"system colour",
+     [](TRegistry& s) { s.WriteInteger("FontColor", int(clHighlight)); },
      [](const TForm1& f) {
        EXPECT_EQ(f.Label1->Font().Color, clHighlight);
        EXPECT_EQ(f.Label1->palette().color(QPalette::WindowText),
                  QApplication::palette().color(QPalette::Highlight));
      },
-     false},
+     {}},
 };
 
 class LoadSettingsTest : public ::testing::TestWithParam<LoadCase> {
@@ -176,7 +191,7 @@ class LoadSettingsTest : public ::testing::TestWithParam<LoadCase> {
   FakeNotificationArea area;
 };
 
-TEST_P(LoadSettingsTest, AppliesValuesUpToTheFirstFailure) {
+TEST_P(LoadSettingsTest, AppliesEveryValueThatReads) {
   const LoadCase& c = GetParam();
   {
     TRegistry store;
@@ -187,10 +202,28 @@ TEST_P(LoadSettingsTest, AppliesValuesUpToTheFirstFailure) {
   TForm1 form(&area);
   c.check(form);
   EXPECT_EQ(terms.Runs, 0);
-  if (c.message)
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Error reading config"});
-  else
+  if (c.faulty.empty()) {
     EXPECT_TRUE(messages.Boxes.empty());
+    return;
+  }
+  ASSERT_EQ(messages.Boxes.size(), 1u);
+  const std::string& text = messages.Boxes[0].Text;
+  EXPECT_EQ(text.substr(0, text.find('\n')), "Error reading config");
+  for (const std::string& name : c.faulty)
+    EXPECT_NE(text.find("\"" + name + "\""), std::string::npos) << name << " unnamed in: " << text;
+  // The next save stores what was read and the designed value of each faulty one.
+  form.SaveSettings();
+  TRegistry store;
+  ASSERT_TRUE(store.OpenKey(SettingsKey, false));
+  EXPECT_EQ(store.ReadString("TimeFormat"), "hh:nn");
+  EXPECT_EQ(store.ReadInteger("ShadowDepth"), 7);
+  for (const TSettingValue& designed : DesignedSettings()) {
+    if (std::find(c.faulty.begin(), c.faulty.end(), designed.Name) == c.faulty.end()) continue;
+    if (const int* number = std::get_if<int>(&designed.Value))
+      EXPECT_EQ(store.ReadInteger(designed.Name), *number) << designed.Name;
+    else
+      EXPECT_EQ(store.ReadString(designed.Name), std::get<std::string>(designed.Value));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, LoadSettingsTest, ::testing::ValuesIn(kLoadCases),
@@ -278,6 +311,15 @@ TEST_F(SettingsTest, SaveWritesTheFourteenValuesWithTheirTypes) {
   EXPECT_EQ(probe.ReadInteger("Hidden"), 0);
 }
 
+// An import completes a key with the designed settings: they must be the designed clock's,
+// or an imported key would start a clock other than a first run does.
+TEST_F(SettingsTest, TheDesignedSettingsAreWhatAFirstRunSaves) {
+  TForm1 form(&area);  // no key: the first run, its terms answered
+  ASSERT_EQ(terms.Runs, 1);
+  form.show();
+  EXPECT_EQ(form.SettingValues(), DesignedSettings());
+}
+
 TEST_F(SettingsTest, AStoreThatCannotBeWrittenReportsEverySave) {
   {
     TRegistry store;
@@ -288,8 +330,13 @@ TEST_F(SettingsTest, AStoreThatCannotBeWrittenReportsEverySave) {
   SettingsStore = std::make_unique<TRegistry>("/proc/velvetdial/registry.db");
   form.SaveSettings();
   form.SaveSettings();
-  EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"Error writing config to the registry",
-                                                        "Error writing config to the registry"}));
+  EXPECT_EQ(messages.Headlines(),
+            (std::vector<std::string>{"Error writing config to the registry",
+                                      "Error writing config to the registry"}));
+  // Beneath its own words, the message says what could not be done.
+  EXPECT_NE(MessageRecorder::Detail(messages.Boxes[0].Text).find("/proc/velvetdial/registry.db"),
+            std::string::npos)
+      << messages.Boxes[0].Text;
 }
 
 // The child of a death test: a store the user may read but not write. Root ignores
@@ -318,7 +365,7 @@ void SaveIntoAReadOnlyStore(const std::string& home) {
   form.SaveSettings();
   fmAlarms = nullptr;
   const std::vector<std::string> expected(2, "Error writing config to the registry");
-  if (messages.Texts() != expected) fail("expected one message per save");
+  if (messages.Headlines() != expected) fail("expected one message per save");
   TRegistry probe;
   probe.OpenKey(SettingsKey, false);
   if (probe.ValueExists("Alarms")) fail("the alarms were written");
@@ -358,22 +405,36 @@ TEST_F(SettingsTest, ALockedStoreAtStartIsNoFirstRunAndIsNotWrittenOver) {
   CreateForms(app);
   EXPECT_EQ(terms.Runs, 0) << "taken for a first run";
   ASSERT_EQ(messages.Boxes.size(), 2u);
-  EXPECT_EQ(messages.Boxes[0].Text, "Error reading config");
+  EXPECT_EQ(messages.Headlines()[0], "Error reading config");
+  EXPECT_NE(MessageRecorder::Detail(messages.Boxes[0].Text).find("database is locked"),
+            std::string::npos)
+      << messages.Boxes[0].Text;
   EXPECT_EQ(messages.Boxes[1].Caption, "ERROR loading data from the registry");
   EXPECT_EQ(fmAlarms->FAlarms->Count(), 0);
   NewAlarm(fmAlarms->FAlarms.get())->FAlarmName = "made meanwhile";
 
-  // Saves while the store is still locked write nothing over it.
+  // Saves while the store is still locked write nothing over it; the automatic one says
+  // nothing, the user's own (OK in the settings window) says that it could not save.
   Form1->SaveSettings();
   fmAlarms->Close();
   EXPECT_EQ(messages.Boxes.size(), 2u);
+  // The user sets the opacity and confirms it with OK meanwhile.
+  Form1->SetAlphaBlendValue(77);
+  fmSettings->Button1Click();
+  ASSERT_EQ(messages.Boxes.size(), 3u);
+  EXPECT_EQ(messages.Headlines()[2], "Error writing config to the registry");
+  EXPECT_NE(MessageRecorder::Detail(messages.Boxes[2].Text).find("nothing was saved"),
+            std::string::npos)
+      << messages.Boxes[2].Text;
 
-  // The lock goes away: the next save reads what is stored first, then writes.
+  // The lock goes away: the next save reads what is stored first, then writes. What the
+  // user changed meanwhile stays as the user left it; the rest comes from the store.
   ASSERT_EQ(sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
   sqlite3_close(holder);
   EXPECT_EQ(ReadFileBytes(path), before);
   Form1->SaveSettings();
-  EXPECT_EQ(messages.Boxes.size(), 2u);
+  EXPECT_EQ(messages.Boxes.size(), 3u);
+  EXPECT_EQ(Form1->AlphaBlendValue(), 77) << "the confirmed opacity was reverted";
   EXPECT_EQ(Form1->pos().x(), 100);
   const QRect screen = Form1->screen()->availableGeometry();
   EXPECT_EQ(Form1->geometry().bottom(), screen.bottom()) << "the place read late, brought in";
@@ -387,6 +448,7 @@ TEST_F(SettingsTest, ALockedStoreAtStartIsNoFirstRunAndIsNotWrittenOver) {
   EXPECT_EQ(probe.ReadInteger("WinLeft"), 100);
   EXPECT_EQ(probe.ReadInteger("WinTop"), Form1->y());
   EXPECT_EQ(probe.ReadInteger("FontSize"), 20);
+  EXPECT_EQ(probe.ReadInteger("Alpha"), 77);
   Talarms stored;
   ReadAlarmsFrom(
       [&] {
@@ -460,7 +522,8 @@ TEST_F(SettingsTest, AutostartThatCannotBeWrittenSaysSo) {
   // The autostart folder's place is taken by a file.
   std::ofstream(home.Path() + "/autostart") << "not a folder";
   form.SetAutoStart(true);
-  EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Error setting registry data"});
+  EXPECT_EQ(messages.Headlines(), std::vector<std::string>{"Error setting registry data"});
+  EXPECT_NE(MessageRecorder::Detail(messages.Boxes[0].Text), "") << "what was at fault";
   // No autostart folder at all: no entry, nothing to say.
   EXPECT_FALSE(form.IsAutoStart());
   EXPECT_EQ(messages.Texts().size(), 1u);
@@ -471,8 +534,9 @@ TEST_F(SettingsTest, AutostartThatCannotBeWrittenSaysSo) {
   std::filesystem::create_symlink("VelvetDial.desktop",
                                   home.Path() + "/autostart/VelvetDial.desktop");
   EXPECT_FALSE(form.IsAutoStart());
-  EXPECT_EQ(messages.Texts(),
+  EXPECT_EQ(messages.Headlines(),
             (std::vector<std::string>{"Error setting registry data", "Error accessing registry"}));
+  EXPECT_NE(MessageRecorder::Detail(messages.Boxes[1].Text), "") << "what was at fault";
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "../core/TempConfigHome.h"
@@ -96,7 +98,8 @@ TEST_F(RegistryFileOptions, ImportThenExportAndBack) {
   ASSERT_TRUE(imported);
   EXPECT_EQ(imported->Status, 0) << imported->Err;
   EXPECT_EQ(imported->Out, "Imported " + file + " into " + store +
-                               ": 2 values written, 0 deleted; 1 other key skipped.\n");
+                               ": 2 values written, 0 deleted, 12 missing settings given their "
+                               "designed values; 1 other key skipped.\n");
   EXPECT_EQ(imported->Err, "");
   {
     TRegistry reg;
@@ -110,8 +113,11 @@ TEST_F(RegistryFileOptions, ImportThenExportAndBack) {
   EXPECT_EQ(result->Status, 0) << result->Err;
   EXPECT_EQ(result->Out,
             "Exported the settings and alarms of " + store + " to " + exported + ".\n");
-  // The other key stays behind; the settings key comes out as it went in.
-  EXPECT_EQ(test::ReadFileBytes(exported), Utf16(kOurs));
+  // The other key stays behind; the settings key comes out as it went in, with the settings
+  // the file left out at their designed values.
+  const std::string out = test::ReadFileBytes(exported);
+  EXPECT_EQ(out.rfind(Utf16(kOurs.substr(0, kOurs.size() - 2)), 0), 0u);
+  EXPECT_NE(out.find(Utf16("\"Alpha\"=dword:00000080\r\n").substr(2)), std::string::npos);
 }
 
 // A clock of the same store would save over the import: it is refused until the clock ends.
@@ -131,12 +137,12 @@ TEST_F(RegistryFileOptions, ImportWaitsForTheRunningClock) {
   }
   EXPECT_EQ(Parse({"--import-reg", QString::fromStdString(file)})->Status, 0);
 
-  // Without a runtime folder nobody can tell: the import goes ahead and says so.
+  // The lock lies beside the store: an import from a shell with another runtime folder, or
+  // none, still finds the running clock.
+  TSingleInstance clock(store);
+  ASSERT_EQ(clock.TakeLock(), TSingleInstance::TLock::Taken);
   test::ScopedEnv noRuntime("XDG_RUNTIME_DIR", runtime.Path() + "/missing");
-  const auto unsure = Parse({"--import-reg", QString::fromStdString(file)});
-  EXPECT_EQ(unsure->Status, 0);
-  EXPECT_NE(unsure->Err.find("if it is, close it and import again"), std::string::npos)
-      << unsure->Err;
+  EXPECT_EQ(Parse({"--import-reg", QString::fromStdString(file)})->Status, 1);
 }
 
 TEST_F(RegistryFileOptions, ABadFileOrPlaceSaysWhyAndChangesNothing) {
@@ -172,6 +178,37 @@ TEST_F(RegistryFileOptions, ABadFileOrPlaceSaysWhyAndChangesNothing) {
   EXPECT_EQ(nowhere->Status, 1);
   EXPECT_NE(nowhere->Err.find("cannot write"), std::string::npos) << nowhere->Err;
   EXPECT_FALSE(std::filesystem::exists(runtime.Path() + "/no"));
+}
+
+// What is no registry file is refused before a byte of it is read: a device never ends, a
+// pipe waits for a writer, and a file beyond any export of the clock's key is not one.
+TEST_F(RegistryFileOptions, WhatIsNoFileOrTooBigIsRefusedAtOnce) {
+  const std::string pipe = runtime.Path() + "/pipe.reg";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const std::string huge = runtime.Path() + "/huge.reg";
+  test::WriteFileBytes(huge, kSettings);
+  std::filesystem::resize_file(huge, 65 * 1024 * 1024);  // sparse: no time or disk taken
+  const struct {
+    std::string path;
+    std::string why;
+  } cases[] = {
+      {"/dev/zero", "it is not a file but a device, a pipe or a folder"},
+      {pipe, "it is not a file but a device, a pipe or a folder"},
+      {runtime.Path(), "it is not a file but a device, a pipe or a folder"},
+      {huge,
+       "at 65 MB it is larger than any registry file of the clock's settings (64 MB at "
+       "most)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const auto result = Parse({"--import-reg", QString::fromStdString(c.path)});
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->Status, 1);
+    EXPECT_EQ(result->Out, "");
+    EXPECT_EQ(result->Err,
+              "VelvetDial: cannot import " + c.path + ": " + c.why + ". Nothing was imported.\n");
+    EXPECT_FALSE(std::filesystem::exists(store));
+  }
 }
 
 }  // namespace

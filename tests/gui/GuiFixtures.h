@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QFile>
-#include <gtest/gtest.h>
 
 #include "../core/TempConfigHome.h"
 #include "platform/DateTime.h"
@@ -39,6 +39,18 @@ class MessageRecorder {
     std::vector<std::string> texts;
     for (const auto& b : Boxes) texts.push_back(b.Text);
     return texts;
+  }
+  /// The first line of each text: a message's own words, without what was at fault
+  /// beneath them.
+  std::vector<std::string> Headlines() const {
+    std::vector<std::string> lines;
+    for (const auto& b : Boxes) lines.push_back(b.Text.substr(0, b.Text.find('\n')));
+    return lines;
+  }
+  /// What a message says was at fault, beneath its own words (empty when nothing).
+  static std::string Detail(const std::string& text) {
+    const auto gap = text.find("\n\n");
+    return gap == std::string::npos ? std::string() : text.substr(gap + 2);
   }
   std::vector<TMessageBoxRequest> Boxes;
 };

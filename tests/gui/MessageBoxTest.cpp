@@ -18,6 +18,7 @@ struct BoxLook {
   bool buttonIcons = false;
   int width = 0;
   QString title;
+  Qt::TextFormat format = Qt::AutoText;
 };
 
 // Looks at the box that MessageBox opens, then presses its OK.
@@ -31,6 +32,7 @@ BoxLook OpenAndLook(const std::string& text, const std::string& caption, unsigne
     for (QAbstractButton* button : box->buttons()) look.buttonIcons |= !button->icon().isNull();
     look.width = box->width();
     look.title = box->windowTitle();
+    look.format = box->textFormat();
     box->button(QMessageBox::Ok)->click();
   });
   EXPECT_EQ(MessageBox(text, caption, flags), IDOK);
@@ -52,6 +54,16 @@ TEST(MessageBoxLook, IconByFlagsNoPicturesOnButtonsAndRoomForTheCaption) {
   EXPECT_EQ(OpenAndLook("The store was damaged.", "VelvetDial", MB_ICONWARNING).icon,
             QMessageBox::Warning);
   EXPECT_EQ(OpenAndLook("Error reading config", "VelvetDial", MB_OK).icon, QMessageBox::NoIcon);
+}
+
+// A message may carry what the user typed or stored (a sound file's path): it shows as typed,
+// never as markup that would draw it otherwise or load a file that it names.
+TEST(MessageBoxLook, ShowsItsTextAsWritten) {
+  const BoxLook look =
+      OpenAndLook("\"<img src=\"/tmp/x.png\"><b>bell</b>\" is a folder, not a sound file.",
+                  "ERROR playing sound", MB_ICONERROR);
+  ASSERT_TRUE(look.seen);
+  EXPECT_EQ(look.format, Qt::PlainText);
 }
 
 // At logout or after SIGTERM nobody answers: the message goes to stderr, and the call

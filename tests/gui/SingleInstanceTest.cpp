@@ -4,18 +4,25 @@
 #include "platform/SingleInstance.h"
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <QFileInfo>
+#include <QSocketNotifier>
 #include <QTest>
 #include <QThread>
 
@@ -55,8 +62,10 @@ TEST_F(SingleInstanceTest, ALaterStartHandsOverToTheRunningOne) {
   int asked = 0;
   first.OnActivate = [&] { ++asked; };
   ASSERT_EQ(first.Start(0), TStart::First);
-  EXPECT_TRUE(first.LockPath().startsWith(QString::fromStdString(runtime.Path()) + "/"));
+  EXPECT_TRUE(first.Listening());
+  EXPECT_EQ(first.LockPath().toStdString(), TRegistry::DefaultStorePath() + ".lock");
   EXPECT_TRUE(QFileInfo::exists(first.LockPath()));
+  EXPECT_TRUE(first.SocketPath().startsWith(QString::fromStdString(runtime.Path()) + "/"));
 
   EXPECT_EQ(StartElsewhere(TRegistry::DefaultStorePath(), 3000), TStart::HandedOver);
   EXPECT_TRUE(QTest::qWaitFor([&] { return asked == 1; }, 1000));
@@ -182,18 +191,151 @@ TEST_F(SingleInstanceTest, ALockLeftByAKilledProcessIsTakenOver) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return asked == 1; }, 1000));
 }
 
-TEST_F(SingleInstanceTest, WithoutAUsableRuntimeFolderEachStartsAlone) {
+// The lock sits beside the store: a start with another runtime folder (su, ssh -X, a cron
+// shell) cannot reach the running clock, but it does not run a second one either.
+TEST_F(SingleInstanceTest, AStartWithAnotherRuntimeFolderFindsTheClockOfTheStore) {
+  const std::string store = TRegistry::DefaultStorePath();
+  TSingleInstance first(store);
+  ASSERT_EQ(first.Start(0), TStart::First);
+  test::TempEnvFolder otherRuntime("VD_OTHER_RUNTIME", "vd-other-runtime");
+  TSingleInstance elsewhere(store, QString::fromStdString(otherRuntime.Path()));
+  EXPECT_EQ(elsewhere.Start(200), TStart::NoAnswer);
+  EXPECT_EQ(elsewhere.TakeLock(), TLock::Held);
+}
+
+// Where no socket can serve (a folder that is missing, not one, open to others, not the
+// user's, or a path too long for a socket), the clock runs without the hand-over but still
+// alone on its store, for its whole run.
+TEST_F(SingleInstanceTest, WithoutAUsableRuntimeFolderTheClockStillRunsAlone) {
   const std::string store = TRegistry::DefaultStorePath();
   const std::string notAFolder = runtime.Path() + "/file";
   test::WriteFileBytes(notAFolder, "in the way");
-  for (const std::string& folder : {runtime.Path() + "/missing", notAFolder}) {
+  const std::string open = runtime.Path() + "/open";
+  ASSERT_EQ(mkdir(open.c_str(), 0755), 0);
+  std::string deep = runtime.Path();
+  while (deep.size() < 120) deep += "/deep-folders";
+  ASSERT_EQ(std::system(("mkdir -p -m 700 '" + deep + "'").c_str()), 0);
+  chmod(deep.c_str(), 0700);
+  std::vector<std::string> folders = {runtime.Path() + "/missing", notAFolder, open, deep};
+  std::string foreign;
+  if (geteuid() == 0) {
+    // Root may give a folder away to try one that is not the user's own.
+    foreign = runtime.Path() + "/foreign";
+    mkdir(foreign.c_str(), 0700);
+    if (chown(foreign.c_str(), 65534, 65534) == 0) folders.push_back(foreign);
+  }
+  for (const std::string& folder : folders) {
     SCOPED_TRACE(folder);
     TSingleInstance first(store, QString::fromStdString(folder));
+    ASSERT_EQ(first.Start(0), TStart::First);
+    EXPECT_FALSE(first.Listening());
+    EXPECT_FALSE(QFileInfo::exists(first.SocketPath()));
     TSingleInstance second(store, QString::fromStdString(folder));
-    EXPECT_EQ(first.TakeLock(), TLock::Unusable);
-    EXPECT_EQ(first.Start(0), TStart::Alone);
-    EXPECT_EQ(second.Start(0), TStart::Alone);
+    EXPECT_EQ(second.Start(200), TStart::NoAnswer);
+    TSingleInstance usual(store);
+    EXPECT_EQ(usual.Start(200), TStart::NoAnswer);
   }
+}
+
+// Without a lock that can be made (the store's folder cannot be), nobody can tell: each
+// start runs as if alone, as it would without any store to share.
+TEST_F(SingleInstanceTest, WithoutALockEachStartRunsAlone) {
+  test::WriteFileBytes(home.Path() + "/VelvetDial", "a file where the store's folder goes");
+  TSingleInstance first(TRegistry::DefaultStorePath());
+  EXPECT_EQ(first.TakeLock(), TLock::Unusable);
+  EXPECT_EQ(first.Start(0), TStart::Alone);
+}
+
+// A connected socket of this platform, with the running instance's address.
+int Connect(const TSingleInstance& to) {
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+  if (fd < 0) return -1;
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, to.SocketPath().toLocal8Bit().constData(),
+               sizeof address.sun_path - 1);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Whether the other end has closed the connection.
+bool ClosedByTheClock(int fd) {
+  char byte;
+  const ssize_t got = ::recv(fd, &byte, 1, MSG_DONTWAIT);
+  return got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+}
+
+// Connections that say nothing are bounded in number and closed after about a second, so
+// that they can neither use up the clock's descriptors nor keep a later start out.
+TEST_F(SingleInstanceTest, IdleConnectionsAreBoundedAndClosed) {
+  TSingleInstance first(TRegistry::DefaultStorePath());
+  int asked = 0;
+  first.OnActivate = [&] { ++asked; };
+  ASSERT_EQ(first.Start(0), TStart::First);
+  std::vector<int> idle;
+  for (int i = 0; i < 20; ++i) {
+    idle.push_back(Connect(first));
+    ASSERT_GE(idle.back(), 0);
+    QTest::qWait(5);  // accepted one by one
+  }
+  const auto closed = [&] {
+    return static_cast<int>(std::count_if(idle.begin(), idle.end(), ClosedByTheClock));
+  };
+  EXPECT_TRUE(QTest::qWaitFor([&] { return closed() >= 12; }, 500))
+      << "beyond the bound, connections are closed at once: " << closed() << " of 20";
+  EXPECT_LT(closed(), 20) << "some wait for their line a while";
+  // A later start gets through once the silent ones have gone.
+  EXPECT_EQ(StartElsewhere(TRegistry::DefaultStorePath(), 5000), TStart::HandedOver);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return asked == 1; }, 1000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return closed() == 20; }, 3000));
+  for (int fd : idle) ::close(fd);
+}
+
+// At the descriptor limit a waiting connection cannot be taken; the socket must not report
+// it again and again (the clock would spin at a whole core), but wait a moment each time.
+TEST_F(SingleInstanceTest, AtTheDescriptorLimitTheSocketWaitsInsteadOfSpinning) {
+  TSingleInstance first(TRegistry::DefaultStorePath());
+  ASSERT_EQ(first.Start(0), TStart::First);
+  QSocketNotifier* server = nullptr;
+  for (QSocketNotifier* notifier : first.findChildren<QSocketNotifier*>()) server = notifier;
+  ASSERT_NE(server, nullptr);
+  struct TCount : QObject {
+    int Reports = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::SockAct) ++Reports;
+      return false;
+    }
+  } count;
+  server->installEventFilter(&count);
+
+  rlimit limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+  const rlimit before = limit;
+  std::vector<int> connections;
+  {
+    // Only a few descriptors more than are open now: the connections below use them up.
+    int open = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+      (void)entry;
+      ++open;
+    }
+    limit.rlim_cur = static_cast<rlim_t>(open + 12);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+    for (int fd; (fd = Connect(first)) >= 0;) connections.push_back(fd);
+    QTest::qWait(50);  // the clock takes what it can, up to the limit
+    for (int i = 0; i < 3; ++i) connections.push_back(Connect(first));  // these must wait
+    count.Reports = 0;
+    QTest::qWait(500);
+    EXPECT_LT(count.Reports, 20) << "the socket reported waiting connections over and over";
+  }
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &before), 0);
+  for (int fd : connections)
+    if (fd >= 0) ::close(fd);
+  // With descriptors to spare again, the clock answers as before.
+  EXPECT_EQ(StartElsewhere(TRegistry::DefaultStorePath(), 5000), TStart::HandedOver);
 }
 
 }  // namespace

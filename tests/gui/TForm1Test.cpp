@@ -222,6 +222,104 @@ TEST_F(ClockTest, AutomaticSaveEveryTwoMinutesFollowsTheWallClock) {
   EXPECT_DOUBLE_EQ(f.NextSave, next);
 }
 
+// The timer's phase: each tick arms the next for just after the wall clock's next quarter
+// second, wherever the wall clock stands (here: held at a millisecond of 14:07:09).
+struct PhaseCase {
+  const char* name;
+  int msec;  // where the wall clock stands in its second when a tick runs
+  int wait;  // how long the timer is armed for next
+};
+
+class TickPhaseTest : public ClockFixture, public ::testing::WithParamInterface<PhaseCase> {};
+
+TEST_P(TickPhaseTest, NextTickIsArmedForTheNextQuarterSecond) {
+  const PhaseCase c = GetParam();
+  TForm1& f = MakeForm();
+  EXPECT_EQ(f.tmr->timerType(), Qt::PreciseTimer);
+  clock.Value = kMarch5 + c.msec / MSecsPerDay;
+  f.tmr->start();
+  EXPECT_EQ(f.tmr->interval(), 250) << "the first tick comes 250 ms after the start";
+  QSignalSpy ticks(f.tmr, &QTimer::timeout);
+  ASSERT_TRUE(ticks.wait(2000));
+  EXPECT_TRUE(f.tmr->isActive());
+  EXPECT_EQ(f.tmr->interval(), c.wait);
+  f.tmr->stop();
+}
+
+INSTANTIATE_TEST_SUITE_P(WallClock, TickPhaseTest,
+                         ::testing::Values(PhaseCase{"on the second", 0, 250},
+                                           PhaseCase{"a millisecond late", 1, 249},
+                                           PhaseCase{"a tenth into the quarter", 100, 150},
+                                           PhaseCase{"just before a quarter", 249, 1},
+                                           PhaseCase{"on a quarter", 250, 250},
+                                           PhaseCase{"in the third quarter", 600, 150},
+                                           PhaseCase{"on the last quarter", 750, 250},
+                                           PhaseCase{"just before the next second", 999, 1}),
+                         [](const auto& info) { return CaseName(info.param.name); });
+
+// The wall clock stepped back and forward by hours, and a resume from a day's sleep, under the
+// running timer: it keeps ticking in phase, the text is right at the next tick, the save
+// keeps its two-minute rhythm (set back, none until the clock reaches NextSave again; set
+// forward or woken past it, one), and an alarm passed over by the step fires then.
+TEST_F(ClockTest, WallClockStepsLeaveTheTickInPhaseAndSaveOnce) {
+  TForm1& f = MakeForm();
+  TfmAlarms alarms;
+  fmAlarms = &alarms;
+  Talarm* alarm = NewAlarm(alarms.FAlarms.get());
+  alarm->FReminder = "passed over by the step forward";
+  alarm->FWhen = kMarch5 + 1.0 / 24;
+  f.show();
+  QSignalSpy ticks(f.tmr, &QTimer::timeout);
+  const TDateTime msec = 1 / MSecsPerDay;
+  auto tickAt = [&](TDateTime now) {
+    clock.Value = now;
+    ticks.clear();
+    // The first tick comes a quarter second after the start, the others at most one after.
+    const bool ticked = ticks.wait(1000);
+    ProcessEvents();  // the save runs just after its tick
+    return ticked;
+  };
+  f.tmr->start();
+
+  ASSERT_TRUE(tickAt(kMarch5 + 600 * msec));
+  EXPECT_EQ(f.Label1->Caption(), "14:07:09");
+  EXPECT_EQ(f.tmr->interval(), 150);
+  const TDateTime firstSave = f.NextSave;
+
+  // Set back three hours: the text follows, the timer waits no longer than a tick, and no save
+  // comes until the clock is back at NextSave.
+  ASSERT_TRUE(tickAt(kMarch5 - 3.0 / 24 + 130 * msec));
+  EXPECT_EQ(f.Label1->Caption(), "11:07:09");
+  EXPECT_EQ(f.tmr->interval(), 120);
+  EXPECT_DOUBLE_EQ(f.NextSave, firstSave);
+  EXPECT_FALSE(alarm->FFiring);
+
+  // Set forward five hours, past NextSave and the alarm: one save, and the alarm fires.
+  const TDateTime forward = kMarch5 + 2.0 / 24 + 10 * msec;
+  ASSERT_TRUE(tickAt(forward));
+  EXPECT_EQ(f.Label1->Caption(), "16:07:09");
+  EXPECT_EQ(f.tmr->interval(), 240);
+  EXPECT_DOUBLE_EQ(f.NextSave, forward + 2.0 / 1440);
+  EXPECT_TRUE(alarm->FFiring);
+  ASSERT_TRUE(tickAt(forward + 250 * msec));
+  EXPECT_DOUBLE_EQ(f.NextSave, forward + 2.0 / 1440) << "no second save";
+
+  // Woken after a day's sleep: the timer fires late, at no particular phase; the tick shows
+  // the time, saves once and takes the phase up again.
+  const TDateTime woken = forward + 1.0 + 77 * msec;
+  ASSERT_TRUE(tickAt(woken));
+  EXPECT_EQ(f.Label1->Caption(), "16:07:09");
+  EXPECT_EQ(f.tmr->interval(), 163);
+  EXPECT_DOUBLE_EQ(f.NextSave, woken + 2.0 / 1440);
+  ASSERT_TRUE(tickAt(woken + 163 * msec));
+  EXPECT_EQ(f.tmr->interval(), 250);
+  EXPECT_DOUBLE_EQ(f.NextSave, woken + 2.0 / 1440) << "missed saves are not repeated";
+
+  f.tmr->stop();
+  StopFiring(alarm, true);
+  fmAlarms = nullptr;
+}
+
 // A failed automatic save shows its message, which waits for the user in a nested event
 // loop. The clock's own timer goes on meanwhile: the digits follow the time, an alarm that
 // falls due rings, and no second save (and message) starts.
@@ -251,7 +349,7 @@ TEST_F(ClockTest, TicksDuringAFailedSavesMessageKeepTheClockAndAlarmsButSaveOnce
   ASSERT_TRUE(QTest::qWaitFor([&] { return !captionInBox.empty(); }, 5000));
   SetMessageBoxHook({});
   f.tmr->stop();
-  EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Error writing config to the registry"});
+  EXPECT_EQ(messages.Headlines(), std::vector<std::string>{"Error writing config to the registry"});
   EXPECT_EQ(captionInBox, FormatDateTime("hh:mm:ss", clock.Value));
   EXPECT_TRUE(firingInBox);
   // A failed save still moves NextSave on.

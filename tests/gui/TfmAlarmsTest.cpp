@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -456,6 +457,28 @@ TEST_F(AlarmsListTest, RowsShowEveryFieldSortedByNameInTheLanguagesOrder) {
   fmEditAlarm = editor.get();
 }
 
+TEST_F(AlarmsListTest, RowToolTipsShowTheTextsAsTyped) {
+  Talarm* a = Add("a");
+  a->FSound = "/sounds/<b>bell</b>.wav";
+  a->FReminder = "<u>milk</u> <img src=\"/etc/passwd\">\r\nand bread";
+  Add("b");
+  window->show();
+  // A tool tip goes through Qt's guess at rich text, as the desktop shows it.
+  const auto shown = [](const QString& tip) {
+    QTextDocument document;
+    if (Qt::mightBeRichText(tip))
+      document.setHtml(tip);
+    else
+      document.setPlainText(tip);
+    return document.toPlainText().replace(QChar::LineSeparator, u'\n');
+  };
+  EXPECT_EQ(shown(lv->topLevelItem(0)->toolTip(4)), "/sounds/<b>bell</b>.wav");
+  EXPECT_EQ(shown(lv->topLevelItem(0)->toolTip(5)),
+            "<u>milk</u> <img src=\"/etc/passwd\">\nand bread");
+  EXPECT_EQ(lv->topLevelItem(1)->toolTip(4), "") << "no sound, no tool tip";
+  EXPECT_EQ(lv->topLevelItem(1)->toolTip(5), "");
+}
+
 TEST_F(AlarmsListTest, ARenameKeepsTheSelectedPositionNotTheAlarm) {
   Add("alpha");
   Talarm* beta = Add("beta");
@@ -572,6 +595,31 @@ TEST_F(AlarmsListTest, CancelInAddLeavesNoTrace) {
   EXPECT_EQ(window->FSelected, z);
   EXPECT_EQ(Cell(0, 1), "No") << "the reminder's repeat rule shows";
   ProcessEvents();
+}
+
+// Until the editor is confirmed, the new alarm is no alarm of the user's: a save meanwhile
+// (the two-minute one, or the one at the end when the session ends) leaves it out.
+TEST_F(AlarmsListTest, AnAlarmStillBeingAddedIsNeverStored) {
+  Add("kept");
+  window->show();
+  std::vector<std::string> storedMeanwhile;
+  OnEditor = [&](TfmEditAlarm& e) {
+    EXPECT_EQ(window->FAlarms->Count(), 2) << "the new alarm is in the collection";
+    SaveAlarms(window->FAlarms.get());
+    Talarms stored;
+    LoadAlarms(&stored);
+    for (int i = 0; i < stored.Count(); ++i) storedMeanwhile.push_back(stored.Items(i)->FAlarmName);
+    QTest::keyClicks(e.eName, "new");
+    ClickOk(e);
+  };
+  Click(window->ToolButton1);
+  EXPECT_EQ(storedMeanwhile, std::vector<std::string>{"kept"});
+  // Confirmed, it is an alarm like any other.
+  SaveAlarms(window->FAlarms.get());
+  Talarms stored;
+  LoadAlarms(&stored);
+  ASSERT_EQ(stored.Count(), 2);
+  EXPECT_EQ(stored.Items(1)->FAlarmName, "new");
 }
 
 TEST_F(AlarmsListTest, DisablingAnIdleAlarmStopsItAndEnablingItAgainKeepsItsTime) {

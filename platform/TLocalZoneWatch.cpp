@@ -1,0 +1,39 @@
+#include "platform/TLocalZoneWatch.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <utility>
+
+#include "platform/DateTime.h"
+
+namespace vd {
+
+TLocalZoneWatch::TLocalZoneWatch(std::string path, std::chrono::milliseconds every)
+    : FPath(std::move(path)), FEvery(every), FNextLook(std::chrono::steady_clock::now() + every) {
+  FSeen = Look();
+  // The C library may have read the zone before this program's start was over: from here on
+  // it reads the file that the watch has seen.
+  ReloadLocalZone();
+}
+
+TLocalZoneWatch::TZoneIdentity TLocalZoneWatch::Look() const {
+  struct stat st {};
+  if (stat(FPath.c_str(), &st) != 0) return {};
+  return {true, st.st_dev, st.st_ino, st.st_size,
+          static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec};
+}
+
+bool TLocalZoneWatch::Check() {
+  if (std::getenv("TZ")) return false;
+  const auto now = std::chrono::steady_clock::now();
+  if (now < FNextLook) return false;
+  FNextLook = now + FEvery;
+  const TZoneIdentity seen = Look();
+  if (seen == FSeen) return false;
+  FSeen = seen;
+  ReloadLocalZone();
+  return true;
+}
+
+}  // namespace vd
