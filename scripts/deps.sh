@@ -14,7 +14,8 @@ PACKAGES=(
 )
 if [ "${1:-}" = "--desktop" ]; then
   PACKAGES+=(xvfb xauth xdotool trayer x11-utils x11-apps imagemagick faketime picom hsetroot openbox python3 sqlite3 wmctrl
-    weston xwayland qt6-wayland libxext6 strace tzdata)
+    weston xwayland qt6-wayland libxext6 strace tzdata
+    dbus-daemon at-spi2-core python3-pyatspi)
   # The fuzz targets: clang with libFuzzer and the sanitizers' run-time libraries.
   PACKAGES+=(clang libclang-rt-14-dev)
 fi
