@@ -13,12 +13,37 @@ void TAnchoredControls::Place(QWidget* control, QRect designed, unsigned anchors
   control->setGeometry(designed);
 }
 
+void TAnchoredControls::KeepRightOf(QWidget* field, QWidget* caption, int gap) {
+  for (TPlaced& c : FControls) {
+    if (c.Control != field) continue;
+    c.Caption = caption;
+    c.Gap = gap;
+  }
+}
+
+QRect TAnchoredControls::Fitted(const TPlaced& c) const {
+  QRect r = c.Designed;
+  if (c.FitCaption) r.setWidth(std::max(r.width(), c.Control->sizeHint().width()));
+  if (c.Caption) {
+    for (const TPlaced& caption : FControls) {
+      if (caption.Control != c.Caption) continue;
+      r.setLeft(std::max(r.left(), Fitted(caption).right() + 1 + c.Gap));
+    }
+  }
+  return r;
+}
+
+int TAnchoredControls::Pushed(const QWidget* field) const {
+  for (const TPlaced& c : FControls)
+    if (c.Control == field) return Fitted(c).left() - c.Designed.left();
+  return 0;
+}
+
 void TAnchoredControls::Apply(QSize client) const {
   const int dx = client.width() - FDesignedClient.width();
   const int dy = client.height() - FDesignedClient.height();
   for (const TPlaced& c : FControls) {
-    QRect r = c.Designed;
-    if (c.FitCaption) r.setWidth(std::max(r.width(), c.Control->sizeHint().width()));
+    QRect r = Fitted(c);
     if (c.Anchors & akRight) {
       if (c.Anchors & akLeft)
         r.setWidth(std::max(0, r.width() + dx));

@@ -29,6 +29,12 @@ class TAnchoredControls {
   /// hint when `fitCaption` is set.
   void Place(QWidget* control, QRect designed, unsigned anchors = akLeft | akTop,
              bool fitCaption = false);
+  /// Keeps `field` (placed already) at least `gap` pixels right of `caption` (placed before
+  /// it), its right edge where it was: a caption that grew for the desktop's font pushes
+  /// the field's left edge along instead of running under it.
+  void KeepRightOf(QWidget* field, QWidget* caption, int gap);
+  /// How far `field`'s left edge is pushed right of its designed place by KeepRightOf.
+  int Pushed(const QWidget* field) const;
   /// Places every control for a client area of `client` size.
   void Apply(QSize client) const;
 
@@ -38,7 +44,10 @@ class TAnchoredControls {
     QRect Designed;
     unsigned Anchors;
     bool FitCaption;
+    QWidget* Caption = nullptr;  // the control it keeps clear of, if any
+    int Gap = 0;
   };
+  QRect Fitted(const TPlaced& c) const;
   QSize FDesignedClient;
   std::vector<TPlaced> FControls;
 };

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <exception>
+#include <iterator>
 
 #include <QAction>
 #include <QCollator>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QStatusBar>
@@ -89,6 +91,10 @@ void TfmAlarms::CreateControls() {
   layout->addWidget(tb1);
   layout->addWidget(lv);
   layout->addWidget(StatusBar1);
+
+  // Tab runs left to right along the toolbar, then into the list.
+  QWidget* order[] = {ToolButton1, ToolButton5, ToolButton2, bEnabled, ToolButton4, lv};
+  for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 }
 
 TfmAlarms::~TfmAlarms() {
@@ -113,6 +119,17 @@ void TfmAlarms::CreateActions() {
   aEnable->setCheckable(true);
   for (QAction* a : {aEdit, aDelete, aEnable}) a->setEnabled(false);
 
+  // The keys of the desktop's lists. Adding and closing work anywhere in the window; the
+  // keys for the selected row work on the list (and on the action's own button), as
+  // elsewhere Return and Space belong to the control that has the focus.
+  aAdd->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_N), QKeySequence(Qt::Key_Insert)});
+  aClose->setShortcut(QKeySequence(Qt::Key_Escape));
+  aEdit->setShortcuts(
+      {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter), QKeySequence(Qt::Key_F2)});
+  aDelete->setShortcut(QKeySequence(QKeySequence::Delete));
+  aEnable->setShortcut(QKeySequence(Qt::Key_Space));
+  for (QAction* a : {aEdit, aDelete, aEnable}) a->setShortcutContext(Qt::WidgetShortcut);
+
   pm = new QMenu(this);
   pm->setObjectName("pm");
   pm->addActions({aAdd, aEdit, aDelete, aEnable, aClose});
@@ -134,6 +151,9 @@ void TfmAlarms::CreateToolBar() {
     auto* b = qobject_cast<QToolButton*>(tb1->widgetForAction(action));
     b->setObjectName(QLatin1String(name));
     b->setFixedSize(47, 35);
+    // Reached with Tab, pressed with Space or Return.
+    b->setFocusPolicy(Qt::TabFocus);
+    b->installEventFilter(this);
     return b;
   };
   ToolButton1 = button(aAdd, "ToolButton1");
@@ -172,6 +192,9 @@ void TfmAlarms::CreateList() {
       lvSelectItem(rows.first(), true);
   });
   lv->viewport()->installEventFilter(this);
+  lv->addActions({aEdit, aDelete, aEnable});
+  // What a screen reader says for the list and each of its rows.
+  lv->setAccessibleName("Alarms");
 }
 
 void TfmAlarms::FormCreate() {
@@ -221,6 +244,8 @@ void TfmAlarms::FormClose(TCloseAction&) {
 
 void TfmAlarms::FormShow() {
   RefreshList();
+  // The keys work on the list from the start.
+  lv->setFocus();
 }
 
 void TfmAlarms::FormDestroy() {
@@ -297,14 +322,18 @@ void TfmAlarms::RefreshList() {
                    [&collator](const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
                      return collator.compare(a->text(0), b->text(0)) < 0;
                    });
+  for (QTreeWidgetItem* row : rows) row->setData(0, Qt::AccessibleTextRole, Spoken(*row));
   lv->addTopLevelItems(rows);
   lv->setUpdatesEnabled(true);
 
   // The same position, which after a rename, an addition or a deletion may hold another alarm.
-  if (position >= 0 && position < lv->topLevelItemCount())
+  // With none, no row is current either: the first arrow key selects the first row.
+  if (position >= 0 && position < lv->topLevelItemCount()) {
     lv->setCurrentItem(lv->topLevelItem(position));
-  else
+  } else {
+    lv->setCurrentItem(nullptr);
     SelectAlarm(nullptr);
+  }
   if (failure) std::rethrow_exception(failure);
 }
 
@@ -380,8 +409,29 @@ void TfmAlarms::lvDblClick() {
   aEdit->trigger();
 }
 
+QString TfmAlarms::Spoken(const QTreeWidgetItem& row) const {
+  // The whole row, each cell after its column's name: a screen reader says it for the row.
+  QStringList parts{row.text(0)};
+  for (int column = 1; column < lv->columnCount(); ++column) {
+    QString cell = row.text(column);
+    cell.replace(QStringLiteral(" \u21B5 "), QStringLiteral(", "));
+    parts << lv->headerItem()->text(column) + QStringLiteral(": ") + cell;
+  }
+  return parts.join(QStringLiteral(", "));
+}
+
 bool TfmAlarms::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == lv->viewport() &&
+  if (event->type() == QEvent::KeyPress && qobject_cast<QToolButton*>(watched)) {
+    // Return presses a focused toolbar button, as Space does (the button's own action may
+    // have taken it first as its shortcut).
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+        !(key->modifiers() & ~Qt::KeypadModifier)) {
+      static_cast<QToolButton*>(watched)->click();
+      return true;
+    }
+  }
+  if (lv && watched == lv->viewport() &&
       (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
     auto* mouse = static_cast<QMouseEvent*>(event);
     // A click on no row takes the selection away, as in the desktop's own lists.

@@ -87,6 +87,8 @@ class TfmAlarms : public TForm {
   void CreateList();
   /// The alarm a row stands for.
   static Talarm* AlarmOf(const QTreeWidgetItem* item);
+  /// The row as a screen reader says it: every cell, after its column's name.
+  QString Spoken(const QTreeWidgetItem& row) const;
   bool HasRowFor(const Talarm* alarm) const;
 };
 

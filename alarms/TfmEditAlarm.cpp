@@ -127,20 +127,21 @@ void TfmEditAlarm::setVisible(bool visible) {
 
 void TfmEditAlarm::CreateControls() {
   const QFont font = this->font();
-  // Made in tab order, so the tab chain is that order; the rest take no focus.
+  // Made in tab order, so the tab chain is that order, the order in which they are seen:
+  // row by row, left to right. The labels take no focus.
   eName = Named(new QLineEdit(this), "eName");
   dtDate = Named(new QDateEdit(this), "dtDate");
   dtTime = Named(new QTimeEdit(this), "dtTime");
   cbSound = Named(new TLeftCaptionCheckBox("Play sound:", this), "cbSound");
   eSound = Named(new QLineEdit(this), "eSound");
   bBrowseSnd = Named(new QPushButton("...", this), "bBrowseSnd");
+  bPlay = Named(new QToolButton(this), "bPlay");
   cbEnabled = Named(new QCheckBox("Enabled:", this), "cbEnabled");
+  cbRepeat = Named(new QComboBox(this), "cbRepeat");
   cbReminder = Named(new QCheckBox("Display reminder", this), "cbReminder");
   mReminder = Named(new QPlainTextEdit(this), "mReminder");
   bOk = Named(new QPushButton("&OK", this), "bOk");
   bCancel = Named(new QPushButton("Cancel", this), "bCancel");
-  cbRepeat = Named(new QComboBox(this), "cbRepeat");
-  bPlay = Named(new QToolButton(this), "bPlay");
   Label1 = Named(new QLabel("Name:", this), "Label1");
   Label2 = Named(new QLabel("Date/time:", this), "Label2");
   Label3 = Named(new QLabel("Repeat:", this), "Label3");
@@ -168,8 +169,25 @@ void TfmEditAlarm::CreateControls() {
   bPlay->setCheckable(true);
   bPlay->setIcon(LoudspeakerPicture());
   bPlay->setIconSize(QSize(16, 16));
-  bPlay->setFocusPolicy(Qt::NoFocus);
+  // Reached with Tab; a click leaves the focus where it is, so that a path being typed is
+  // previewed as it stands.
+  bPlay->setFocusPolicy(Qt::TabFocus);
   bPlay->setEnabled(false);
+
+  // What a screen reader says for each field: what it sets. The labels beside them are
+  // theirs (the repeat list is named by its label alone: on Linux a box's own name is its
+  // entry).
+  Label1->setBuddy(eName);
+  Label2->setBuddy(dtDate);
+  Label3->setBuddy(cbRepeat);
+  eName->setAccessibleName("Alarm name");
+  dtDate->setAccessibleName("Alarm date");
+  dtTime->setAccessibleName("Alarm time");
+  eSound->setAccessibleName("Sound file");
+  bBrowseSnd->setAccessibleName("Browse for a sound file");
+  bPlay->setAccessibleName("Preview sound");
+  bPlay->setToolTip("Preview sound");
+  mReminder->setAccessibleName("Reminder text");
 
   // The places were designed for a narrower font than the desktop's. The window starts as
   // much wider as the pickers need to show every date and time whole: the date picker
@@ -179,30 +197,36 @@ void TfmEditAlarm::CreateControls() {
     days.append(day.startOfDay());
   for (int hour = 0; hour < 24; ++hour)
     hours.append(QDateTime(QDate(2000, 1, 1), QTime(hour, 59, 59)));
-  const int dateExtra = std::max(0, NeededWidth(dtDate, days) - 165);
   const int timeExtra = std::max(0, NeededWidth(dtTime, hours) - 72);
 
   const unsigned lt = akLeft | akTop;
   const unsigned ltr = akLeft | akTop | akRight;
   const unsigned tr = akTop | akRight;
-  FControls.Place(eName, {64, 12, 243, 21}, ltr);
-  FControls.Place(dtDate, {65, 40, 165 - timeExtra, 25}, ltr);
-  FControls.Place(dtTime, {237 - timeExtra, 40, 72 + timeExtra, 25}, tr);
-  FControls.Place(cbSound, {3, 76, 74, 17}, lt, true);
-  FControls.Place(eSound, {89, 74, 171, 21}, ltr);
-  FControls.Place(bBrowseSnd, {261, 74, 25, 23}, tr);
-  FControls.Place(cbEnabled, {8, 109, 63, 17}, lt, true);
-  FControls.Place(cbReminder, {8, 132, 106, 17}, lt, true);
-  FControls.Place(mReminder, {6, 160, 299, 95}, ltr | akBottom);
-  FControls.Place(bOk, {7, 265, 75, 23}, akLeft | akBottom);
-  FControls.Place(bCancel, {231, 264, 75, 24}, akRight | akBottom);
-  FControls.Place(cbRepeat, {137, 127, 171, 21}, ltr);
-  FControls.Place(bPlay, {288, 74, 24, 23}, tr);
   FControls.Place(Label1, {24, 16, 31, 13}, lt, true);
   FControls.Place(Label2, {8, 44, 50, 13}, lt, true);
   FControls.Place(Label3, {139, 111, 38, 13}, lt, true);
-  // The picker's text starts a few pixels in, so its label may reach under its frame.
-  Label2->lower();
+  FControls.Place(cbSound, {3, 76, 74, 17}, lt, true);
+  FControls.Place(cbEnabled, {8, 109, 63, 17}, lt, true);
+  FControls.Place(cbReminder, {8, 132, 106, 17}, lt, true);
+  FControls.Place(eName, {64, 12, 243, 21}, ltr);
+  FControls.Place(dtDate, {65, 40, 165 - timeExtra, 25}, ltr);
+  FControls.Place(dtTime, {237 - timeExtra, 40, 72 + timeExtra, 25}, tr);
+  FControls.Place(eSound, {89, 74, 171, 21}, ltr);
+  FControls.Place(bBrowseSnd, {261, 74, 25, 23}, tr);
+  FControls.Place(bPlay, {288, 74, 24, 23}, tr);
+  FControls.Place(cbRepeat, {137, 127, 171, 21}, ltr);
+  FControls.Place(mReminder, {6, 160, 299, 95}, ltr | akBottom);
+  FControls.Place(bOk, {7, 265, 75, 23}, akLeft | akBottom);
+  FControls.Place(bCancel, {231, 264, 75, 24}, akRight | akBottom);
+  // A caption wider in the desktop's font than in the designed one pushes its field to the
+  // right rather than running into it or under it.
+  constexpr int kCaptionGap = 6;
+  FControls.KeepRightOf(eName, Label1, kCaptionGap);
+  FControls.KeepRightOf(dtDate, Label2, kCaptionGap);
+  FControls.KeepRightOf(eSound, cbSound, kCaptionGap);
+  FControls.KeepRightOf(cbRepeat, cbReminder, kCaptionGap);
+  // The window is as much wider as the date picker then needs to show every date whole.
+  const int dateExtra = std::max(0, NeededWidth(dtDate, days) - (165 - FControls.Pushed(dtDate)));
 
   resize(kDesignedSize - kDesignedFrame + QSize(dateExtra + timeExtra, 0));
   // A hidden window gets its resize event only when shown; the places hold from now on.

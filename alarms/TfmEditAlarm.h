@@ -49,13 +49,13 @@ class TfmEditAlarm : public QDialog {
   QCheckBox* cbSound = nullptr;
   QLineEdit* eSound = nullptr;
   QPushButton* bBrowseSnd = nullptr;
+  QToolButton* bPlay = nullptr;
   QCheckBox* cbEnabled = nullptr;
+  QComboBox* cbRepeat = nullptr;
   QCheckBox* cbReminder = nullptr;
   QPlainTextEdit* mReminder = nullptr;
   QPushButton* bOk = nullptr;
   QPushButton* bCancel = nullptr;
-  QComboBox* cbRepeat = nullptr;
-  QToolButton* bPlay = nullptr;
   QLabel* Label1 = nullptr;
   QLabel* Label2 = nullptr;
   QLabel* Label3 = nullptr;

@@ -4,15 +4,14 @@
 #include <string>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QWindow>
 
 #include "alarms/AlarmRules.h"
 #include "alarms/Talarms.h"
 #include "platform/DateTime.h"
 #include "platform/MessageBeep.h"
-#include "platform/ScreenAreas.h"
 #include "platform/TMediaPlayer.h"
 #include "settings/CentreOnScreen.h"
 
@@ -56,6 +55,18 @@ TfmReminder::TfmReminder(QWidget* parent)
   bSnooze->setFixedSize(kButtonWidth, kButtonHeight);
   m1->setFrameShape(QFrame::NoFrame);
   m1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  // The text is to be read (also line by line with the keyboard, by a screen reader), not
+  // changed; Return there presses OK.
+  m1->setReadOnly(true);
+  m1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  m1->setAccessibleName("Reminder text");
+  // A focused button takes Return for itself; elsewhere Return is OK's.
+  bClose->setAutoDefault(true);
+  bSnooze->setAutoDefault(true);
+  // Tab runs as the window is read: the text, then OK, then Snooze.
+  setTabOrder(m1, bClose);
+  setTabOrder(bClose, bSnooze);
+  m1->setFocus();
 
   connect(bClose, &QPushButton::clicked, this, [this] { bCloseClick(); });
   connect(bSnooze, &QPushButton::clicked, this, [this] { bSnoozeClick(); });
@@ -81,37 +92,19 @@ void TfmReminder::resizeEvent(QResizeEvent* event) {
   bClose->move(kMargin, buttonTop);
   bSnooze->move(width() - kMargin - kButtonWidth, buttonTop);
   m1->setGeometry(0, 0, width(), buttonTop - kMargin);
-  CentreAgainOnceFramed();
 }
 
-void TfmReminder::moveEvent(QMoveEvent* event) {
-  TForm::moveEvent(event);
-  CentreAgainOnceFramed();
+void TfmReminder::keyPressEvent(QKeyEvent* event) {
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+      !(event->modifiers() & ~Qt::KeypadModifier)) {
+    bClose->click();
+    return;
+  }
+  TForm::keyPressEvent(event);
 }
 
 void TfmReminder::FormShow() {
-  CentreOnScreen();
-  FCentring = true;
-  // The window manager frames the window when it maps it, which moves nothing when it keeps
-  // the client where it is: the first exposure is where the frame is known.
-  if (QWindow* handle = windowHandle()) handle->installEventFilter(this);
-}
-
-bool TfmReminder::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::Expose && watched == windowHandle()) CentreAgainOnceFramed();
-  return TForm::eventFilter(watched, event);
-}
-
-void TfmReminder::CentreOnScreen() {
-  FCentredMargins = FrameMargins(*this);
-  vd::CentreOnScreen(*this);
-}
-
-void TfmReminder::CentreAgainOnceFramed() {
-  // Once: after that a move or resize is the user's, and the window stays where it is put.
-  if (!FCentring || FrameMargins(*this) == FCentredMargins) return;
-  FCentring = false;
-  CentreOnScreen();
+  CentreOnScreen(*this);
 }
 
 void TfmReminder::ShowAlarm(Talarm* alarm) {

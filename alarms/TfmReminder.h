@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QMargins>
-
 #include "alarms/Talarm.h"
 #include "platform/TForm.h"
 
@@ -30,13 +28,11 @@ class TfmReminder : public TForm, public TAlarmReminderWindow {
  protected:
   void FormClose(TCloseAction& action) override;
   void FormShow() override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
-  void moveEvent(QMoveEvent* event) override;
+  /// Return presses OK, unless a button has the focus and takes it.
+  void keyPressEvent(QKeyEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  void CentreOnScreen();
-  void CentreAgainOnceFramed();
   void bCloseClick();
   void bSnoozeClick();
   void mpNotify(TMediaPlayer* sender);
@@ -50,10 +46,6 @@ class TfmReminder : public TForm, public TAlarmReminderWindow {
   Talarm* FAlarm = nullptr;
   // Set when the close path starts: it runs once, and FAlarm is not touched afterwards.
   bool FClosing = false;
-  // The window manager adds its frame only after the first show: when the frame margins
-  // first differ from those the window was centred with, it is centred once more.
-  bool FCentring = false;
-  QMargins FCentredMargins;
 };
 
 }  // namespace vd

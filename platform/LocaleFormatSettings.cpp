@@ -287,7 +287,11 @@ TFormatSettings LocaleFormatSettings(const QLocale& locale) {
   DropTimeZone(shortTime);
   DropTimeZone(longTime);
 
-  const QString dateSeparator = FindSeparator(shortDate, IsDateField, QStringLiteral("/"));
+  // Qt writes the C locale's short date with blanks ("d MMM yyyy"); a blank is no separator
+  // to put between numbers, and the C locale's own dates (its %x) use "/".
+  const QString dateSeparator = locale.language() == QLocale::C
+                                    ? QStringLiteral("/")
+                                    : FindSeparator(shortDate, IsDateField, QStringLiteral("/"));
   const QString timeSeparator = FindSeparator(shortTime, IsClockField, QStringLiteral(":"));
   s.DateSeparator = dateSeparator.toStdString();
   s.TimeSeparator = timeSeparator.toStdString();

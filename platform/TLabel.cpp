@@ -2,10 +2,43 @@
 
 #include <cmath>
 
+#include <QGlyphRun>
 #include <QPainter>
 #include <QPalette>
+#include <QRawFont>
+#include <QTextLayout>
 
 namespace vd {
+
+namespace {
+
+// The lines of `text` as a static text lays them out from (0, 0), united with the glyphs'
+// own outlines: a font's line height (its ascent and descent) does not bound every glyph.
+QRectF TextBox(const QString& text, const QFont& font, QSizeF lines) {
+  QRectF box(QPointF(0, 0), lines);
+  QTextLayout layout(text, font);
+  layout.beginLayout();
+  qreal top = 0;
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLeadingIncluded(true);
+    line.setLineWidth(1e6);  // one line per line of the text, as the static text has them
+    line.setPosition(QPointF(0, top));
+    top += line.height();
+    if (line.leading() < 0) top += std::ceil(line.leading());
+  }
+  layout.endLayout();
+  // Each glyph's outline where it stands (a run's own rectangle is its part of the line).
+  for (const QGlyphRun& run : layout.glyphRuns()) {
+    const QRawFont font = run.rawFont();
+    const QList<quint32> glyphs = run.glyphIndexes();
+    const QList<QPointF> positions = run.positions();
+    for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i)
+      box |= font.boundingRect(glyphs[i]).translated(positions[i]);
+  }
+  return box;
+}
+
+}  // namespace
 
 TLabel::TLabel(QWidget* parent) : QLabel(parent) {
   setAttribute(Qt::WA_TranslucentBackground);
@@ -20,8 +53,10 @@ TLabel::TLabel(QWidget* parent) : QLabel(parent) {
 }
 
 void TLabel::Layout() {
-  FText.setText(QString::fromStdString(FCaption));
+  const QString text = QString::fromStdString(FCaption);
+  FText.setText(text);
   FText.prepare(QTransform(), font());
+  FTextBox = TextBox(text, font(), FText.size());
 }
 
 void TLabel::ApplyFont() {
@@ -55,20 +90,26 @@ void TLabel::SetCaptionOf(const TLabel& other) {
   FCaption = other.FCaption;
   setText(other.text());
   FText = other.FText;  // shared: the glyphs are placed alike whatever the colour
+  FTextBox = other.FTextBox;
   adjustSize();
 }
 
+QSize TLabel::TextSize() const {
+  return QSize(static_cast<int>(std::ceil(FTextBox.right()) - std::floor(FTextBox.left())),
+               static_cast<int>(std::ceil(FTextBox.bottom()) - std::floor(FTextBox.top())));
+}
+
 QSize TLabel::sizeHint() const {
-  const QSizeF text = FText.size();
   const QMargins m = contentsMargins();
-  return QSize(static_cast<int>(std::ceil(text.width())) + m.left() + m.right(),
-               static_cast<int>(std::ceil(text.height())) + m.top() + m.bottom());
+  return TextSize() + QSize(m.left() + m.right(), m.top() + m.bottom());
 }
 
 void TLabel::DrawCaption(QPainter& painter, QPointF origin, const QColor& color) const {
-  // Left aligned and centred vertically in the contents, as the label places its text.
+  // Left aligned and centred vertically in the contents, as the label places its text; a
+  // glyph reaching left of or above the lines moves the text right or down by as much.
   const QRect r = contentsRect();
-  const QPointF at(r.left(), r.top() + (r.height() - FText.size().height()) / 2);
+  const QPointF at(r.left() - std::floor(FTextBox.left()),
+                   r.top() + (r.height() - FTextBox.height()) / 2 - FTextBox.top());
   painter.setFont(font());
   painter.setPen(color);
   painter.drawStaticText(origin + at, FText);

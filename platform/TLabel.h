@@ -43,11 +43,16 @@ class TLabel : public QLabel {
  private:
   /// Lays the caption out in the current font.
   void Layout();
+  /// The whole number of pixels the text needs, and where the laid-out text starts in them.
+  QSize TextSize() const;
   /// Gives the widget the font and its colour, without laying the caption out again.
   void ApplyFont();
   TFont FFont;
   std::string FCaption;
   QStaticText FText;
+  // What the text covers, from the laid-out text's top left: its lines, and beyond them any
+  // glyph that reaches further (stacked accents above, long descenders below).
+  QRectF FTextBox;
   bool FErases = false;
 };
 

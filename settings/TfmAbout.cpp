@@ -82,8 +82,14 @@ TfmAbout::TfmAbout() : QDialog(nullptr, ToolWindowFlags) {
   lblWeb = MakeLabel("lblWeb", "Home page ...", {95, 315}, true);
   bDisagree = new QPushButton("I Don't Agree", this);
   bDisagree->setObjectName("bDisagree");
+  // In the order they are seen: the mail link at the top, the terms, then the bottom row.
+  setTabOrder(lblMail, Memo1);
   setTabOrder(Memo1, bAgree);
-  setTabOrder(bAgree, bDisagree);
+  setTabOrder(bAgree, lblWeb);
+  setTabOrder(lblWeb, bDisagree);
+  Memo1->setAccessibleName("Terms of use");
+  // The window opens on the terms, where Return presses the default button.
+  Memo1->setFocus();
 
   connect(bAgree, &QPushButton::clicked, this, &TfmAbout::bAgreeClick);
   connect(bDisagree, &QPushButton::clicked, this, &TfmAbout::bDisagreeClick);
@@ -103,6 +109,8 @@ QLabel* TfmAbout::MakeLabel(const char* name, const char* caption, QPoint place,
     italic.setItalic(true);
     label->setFont(italic);
     label->setCursor(Qt::PointingHandCursor);
+    // Reached with Tab too: it then looks as when pointed at, and Return or Space opens it.
+    label->setFocusPolicy(Qt::TabFocus);
     label->installEventFilter(this);
     ShowLink(label, false);
   }
@@ -148,8 +156,25 @@ bool TfmAbout::eventFilter(QObject* watched, QEvent* event) {
       lblWebMouseEnter(link);
       break;
     case QEvent::Leave:
-      lblWebMouseLeave(link);
+      if (!link->hasFocus()) lblWebMouseLeave(link);
       break;
+    case QEvent::FocusIn:
+      ShowLink(link, true);
+      break;
+    case QEvent::FocusOut:
+      if (!link->underMouse()) ShowLink(link, false);
+      break;
+    case QEvent::KeyPress: {
+      const auto* key = static_cast<QKeyEvent*>(event);
+      const bool opens = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
+                         key->key() == Qt::Key_Space;
+      if (!opens || (key->modifiers() & ~Qt::KeypadModifier)) break;
+      if (link == lblWeb)
+        lblWebClick();
+      else
+        lblMailClick();
+      return true;
+    }
     case QEvent::MouseButtonRelease: {
       // A click is a left press and release on the link, as with a button.
       const auto* mouse = static_cast<QMouseEvent*>(event);

@@ -91,10 +91,28 @@ void TfmSettings::CreateControls() {
   bcShadow->setEnabled(false);
   bBCol->setEnabled(false);
 
-  QWidget* order[] = {Button3,  Button4,  TrackBar1, TrackBar2, Edit1,   cbShadow,
-                      bcShadow, cbBck,    bBCol,     cbStartup, Button1, Button5,
-                      Button2,  cbHidden, Button6,   tbShadow};
+  // Tab runs in the order the controls are seen: row by row, left to right.
+  QWidget* order[] = {Button3,  Button4, Button6, TrackBar1, TrackBar2, tbShadow, Edit1,   cbShadow,
+                      bcShadow, cbBck,   bBCol,   cbStartup, cbHidden,  Button1,  Button5, Button2};
   for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
+
+  // What a screen reader says for each control: what it sets. The captions above the
+  // sliders and beside the format box are their labels (a box is named by its label alone:
+  // on Linux its own name is its text); the three "Color ..." buttons and the sliders get
+  // names of their own.
+  Label1->setBuddy(TrackBar1);
+  Label2->setBuddy(TrackBar2);
+  Label4->setBuddy(tbShadow);
+  Label3->setBuddy(Edit1);
+  Button3->setAccessibleName("Font");
+  Button4->setAccessibleName("Font colour");
+  TrackBar1->setAccessibleName("Opacity");
+  TrackBar2->setAccessibleName("Font size");
+  tbShadow->setAccessibleName("Shadow depth");
+  // The box's text field is a control of its own to a screen reader.
+  Edit1->lineEdit()->setAccessibleName("Time format text");
+  bcShadow->setAccessibleName("Shadow colour");
+  bBCol->setAccessibleName("Background colour");
 
   // The font and colour dialogs are made when first needed: most runs never open them, and
   // each costs the running clock memory (the font list, the colour field's picture).

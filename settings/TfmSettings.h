@@ -22,7 +22,7 @@ class TfmSettings : public TForm {
   TfmSettings();
   ~TfmSettings() override;
 
-  // Controls in their tab order, named as the window binds them.
+  // Controls in their designed order, named as the window binds them.
   QPushButton* Button3 = nullptr;  // "Font ..."
   QPushButton* Button4 = nullptr;  // "Color ..." of the time text
   QSlider* TrackBar1 = nullptr;    // opacity

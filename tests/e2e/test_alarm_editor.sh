@@ -52,7 +52,7 @@ wait_until 50 sh -c "[ \"\$(xdotool getwindowfocus)\" = $editor ]" || fail "the 
 xdotool type --delay 40 "Tea time"  # over the preset name, which the editor selects
 xdotool mousemove --window "$editor" 20 140 click 1  # "Display reminder"
 xdotool type --delay 40 "Kettle on"  # the tick moved the focus into the text
-xdotool key Tab Tab Tab  # OK, Cancel, then the repeat list
+xdotool key shift+Tab shift+Tab  # "Display reminder", then the repeat list beside it
 xdotool key Down Down Down Down Down Down  # "Daily"
 eval "$(xdotool getwindowgeometry --shell "$editor")"
 xdotool mousemove --window "$editor" 40 $((HEIGHT - 294 + 276)) click 1  # OK

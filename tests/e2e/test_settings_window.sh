@@ -69,8 +69,9 @@ wait_until 20 sh -c "[ \$(xwininfo -id $clock | awk '/Width:/ {print \$2}') -lt 
   fail "the clock did not follow the typed format (width $before)"
 pass "the clock shows the typed format at once"
 
-# Two controls back in the tab order is the opacity slider; three steps right make 53.
-xdotool key shift+Tab shift+Tab Right Right Right
+# Three controls back in the tab order (past the depth and size sliders) is the opacity
+# slider; three steps right make 53.
+xdotool key shift+Tab shift+Tab shift+Tab Right Right Right
 wait_until 20 bash -c "$(declare -f expect_opacity fail); expect_opacity $clock 120" ||
   fail "the opacity did not follow the slider"
 pass "the opacity slider moved with the keyboard changes the clock at once"

@@ -128,6 +128,8 @@ const Expected Translations[] = {
     // The designator keeps the capitals that the locale's "AP" asks for.
     {"es_US", "/", ":", "d/m/yyyy", "dddd, d\" de \"mmmm\" de \"yyyy", "h:nn AMPM", "h:nn:ss AMPM",
      "A.\xC2\xA0M.", "P.\xC2\xA0M."},  // no-break spaces
+    // Qt writes the C locale's dates with blanks between the fields; "/" is its separator.
+    {"C", "/", ":", "d mmm yyyy", "dddd, d mmmm yyyy", "hh:nn:ss", "hh:nn:ss", "AM", "PM"},
 };
 INSTANTIATE_TEST_SUITE_P(Locales, Translation, ::testing::ValuesIn(Translations));
 
@@ -162,6 +164,14 @@ TEST(LocaleFormatSettings, NamesStartWithSunday) {
   EXPECT_EQ(de.LongMonthNames[2], "M\xC3\xA4rz");
   // Tuesday 5 March 2024 by the weekday specifier.
   EXPECT_EQ(FormatDateTime("dddd", EncodeDate(2024, 3, 5), de), "Dienstag");
+}
+
+// LANG=C.UTF-8 (and C, POSIX): the separator "/" stands between the date's numbers.
+TEST(LocaleFormatSettings, TheCLocaleSeparatesTheDateWithASlash) {
+  const TFormatSettings c = LocaleFormatSettings(QLocale::c());
+  EXPECT_EQ(FormatDateTime("ddd, mm/dd/yy", EncodeDate(2026, 12, 17), c), "Thu, 12/17/26");
+  EXPECT_EQ(FormatDateTime("mm/dd hh:mm", EncodeDate(2024, 3, 5) + EncodeTime(14, 7, 0, 0), c),
+            "03/05 14:07");
 }
 
 }  // namespace

@@ -4,7 +4,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QFontInfo>
+#include <QImage>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
@@ -123,6 +126,74 @@ TEST_F(ClockTest, TickFormatsTheTimeAndFitsTheWindowToTheText) {
   EXPECT_EQ(f.width(), f.Label1->width() + 9 + 6);
   EXPECT_EQ(f.height(), f.Label1->height() + 9 + 2);
 }
+
+// The pixels a label's text covers, in the label's own coordinates, drawn unclipped.
+QRect InkOf(const TLabel& label) {
+  constexpr int kRoom = 200;
+  QImage image(label.size() + QSize(2 * kRoom, 2 * kRoom), QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  {
+    QPainter painter(&image);
+    label.DrawCaption(painter, QPointF(kRoom, kRoom), Qt::black);
+  }
+  QRect ink;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (qAlpha(image.pixel(x, y)) != 0) ink |= QRect(x - kRoom, y - kRoom, 1, 1);
+  return ink;
+}
+
+struct InkCase {
+  const char* face;
+  std::uint8_t style;
+  int size;
+  const char* format;
+};
+
+void PrintTo(const InkCase& c, std::ostream* os) {
+  *os << c.face << " " << c.size << " style " << int(c.style) << " \"" << c.format << "\"";
+}
+
+class ClockInkTest : public ClockFixture, public ::testing::WithParamInterface<InkCase> {};
+
+// The window is the label's size plus the shadow's depth and a margin: that holds the text
+// and its shadow only when each label is as large as what its glyphs cover, not merely the
+// font's line. Glyphs outside the line: serif descenders at a small size, stacked accents.
+TEST_P(ClockInkTest, TheTextAndItsShadowLieWhollyInsideTheWindow) {
+  const InkCase& c = GetParam();
+  TForm1& f = MakeForm();
+  TFont font = f.Label1->Font();
+  font.Name = c.face;
+  font.Size = c.size;
+  font.Style = c.style;
+  f.Label1->SetFont(font);
+  font.Color = clSilver;
+  f.lblShadow->SetFont(font);
+  ASSERT_TRUE(QFontInfo(f.Label1->font()).family().startsWith(c.face))
+      << QFontInfo(f.Label1->font()).family().toStdString();
+  ShadowDepthValue = 5;
+  f.PlaceShadow();
+  TimeFormatText = c.format;
+  f.show();
+  f.tmrTimer();
+  for (TLabel* label : {f.Label1, f.lblShadow}) {
+    SCOPED_TRACE(label->objectName().toStdString());
+    const QRect ink = InkOf(*label);
+    ASSERT_FALSE(ink.isEmpty());
+    EXPECT_TRUE(label->rect().contains(ink))
+        << "ink " << ink.x() << "," << ink.y() << " " << ink.width() << "x" << ink.height()
+        << " in a label of " << label->width() << "x" << label->height();
+    EXPECT_TRUE(f.rect().contains(label->geometry()));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faces, ClockInkTest,
+    ::testing::Values(InkCase{"DejaVu Sans", fsBold | fsItalic, 16, "hh:mm:ss"},
+                      InkCase{"P052", 0, 5, "'gjpqy' hh:mm"},
+                      InkCase{"DejaVu Serif", fsBold | fsItalic, 36,
+                              "'\xE1\xBA\xAA \xE1\xBB\x86' hh:mm"},
+                      InkCase{"Nimbus Roman", 0, 60, "'Th\xE1\xBB\xA9 N\xC4\x83m' hh:mm"}));
 
 TEST_F(ClockTest, AutomaticSaveEveryTwoMinutesFollowsTheWallClock) {
   TForm1& f = MakeForm();

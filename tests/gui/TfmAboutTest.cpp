@@ -1,5 +1,8 @@
 // The About window on real widgets offscreen: its two modes, its links (with the desktop's
 // opener at its hook), its anchors, and the first-run terms with the modal run answered.
+#include <map>
+#include <string>
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFile>
@@ -11,6 +14,7 @@
 #include <QTextEdit>
 #include <QUrl>
 
+#include "AccessibleNames.h"
 #include "GuiFixtures.h"
 #include "clock/TForm1.h"
 #include "platform/ShellOpen.h"
@@ -110,11 +114,24 @@ TEST_F(AboutTest, ResizableToolWindowWithItsControlsInPlace) {
   EXPECT_EQ(about.bAgree->text(), "I Agree");
   EXPECT_TRUE(about.bAgree->isDefault());
   EXPECT_EQ(about.bDisagree->text(), "I Don't Agree");
-  const std::vector<QWidget*> order = {about.Memo1, about.bAgree, about.bDisagree};
+  // Tab runs as the window is read: the mail link at the top, the terms, then the bottom
+  // row from left to right. The window opens on the terms.
+  const std::vector<QWidget*> order = {about.lblMail, about.Memo1, about.bAgree, about.lblWeb,
+                                       about.bDisagree};
   std::vector<QWidget*> tabbed;
-  for (QWidget* w = about.Memo1; tabbed.size() < order.size(); w = w->nextInFocusChain())
+  for (QWidget* w = about.lblMail; tabbed.size() < order.size(); w = w->nextInFocusChain())
     if (std::find(order.begin(), order.end(), w) != order.end()) tabbed.push_back(w);
   EXPECT_EQ(tabbed, order);
+  EXPECT_EQ(about.focusWidget(), about.Memo1);
+  // What a screen reader says for each of them.
+  EXPECT_EQ(test::UnnamedOrSharedNames(about), "");
+  EXPECT_EQ(test::AccessibleNames(about),
+            (std::map<std::string, std::string>{
+                {"lblMail", QString("<%1>").arg(TfmAbout::MailAddress).toStdString()},
+                {"Memo1", "Terms of use"},
+                {"bAgree", "I Agree"},
+                {"lblWeb", "Home page ..."},
+                {"bDisagree", "I Don't Agree"}}));
 
   // The terms: about a thousand characters in three paragraphs, the disclaimer in capitals.
   EXPECT_TRUE(about.Memo1->isReadOnly());
@@ -173,6 +190,35 @@ TEST_F(AboutTest, LinksOpenTheHomePageAndAMailToTheMaker) {
             (std::vector<std::string>{TfmAbout::HomePage,
                                       std::string("mailto:") + TfmAbout::MailAddress}));
   EXPECT_TRUE(std::string(TfmAbout::HomePage).starts_with("https://"));
+}
+
+// Without a mouse: Tab reaches each link, which then looks as when pointed at, and Return or
+// Space opens it; Return on the terms presses the default button.
+TEST_F(AboutTest, LinksAreReachedWithTabAndOpenedWithReturnOrSpace) {
+  OpenedAddresses opened;
+  TfmAbout about;
+  about.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&about));
+  ASSERT_EQ(QApplication::focusWidget(), about.Memo1);
+  QTest::keyClick(about.Memo1, Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), about.bAgree);
+  QTest::keyClick(about.bAgree, Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), about.lblWeb);
+  EXPECT_TRUE(about.lblWeb->font().bold());
+  EXPECT_EQ(about.lblWeb->palette().color(QPalette::WindowText), ColorToQColor(clHighlight));
+  QTest::keyClick(about.lblWeb, Qt::Key_Return);
+  QTest::keyClick(about.lblWeb, Qt::Key_Tab);
+  EXPECT_FALSE(about.lblWeb->font().bold()) << "plain again once the focus has gone";
+  about.lblMail->setFocus();
+  QTest::keyClick(about.lblMail, Qt::Key_Space);
+  EXPECT_EQ(opened.Addresses,
+            (std::vector<std::string>{TfmAbout::HomePage,
+                                      std::string("mailto:") + TfmAbout::MailAddress}));
+  EXPECT_TRUE(about.isVisible()) << "a link closes nothing";
+  about.Memo1->setFocus();
+  QTest::keyClick(about.Memo1, Qt::Key_Return);
+  EXPECT_FALSE(about.isVisible());
+  EXPECT_EQ(about.result(), QDialog::Accepted);
 }
 
 // The terms ask for their notice in the documentation of every copy: the copyright file that

@@ -6,8 +6,12 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <map>
+#include <ostream>
 
+#include <QAccessible>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
@@ -23,6 +27,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include "AccessibleNames.h"
 #include "GuiFixtures.h"
 #include "RunShown.h"
 #include "alarms/AlarmRules.h"
@@ -693,6 +698,185 @@ TEST_F(AlarmsListTest, ADoubleClickEditsTheRowAndOnEmptySpaceDoesNothing) {
   DoubleClick(empty);
   EXPECT_EQ(Edited.size(), 1u) << "no editor";
   ExpectNothingSelected();
+}
+
+// What a screen reader says: each button its caption, the list its name, and each row whole,
+// every cell after its column's name.
+TEST_F(AlarmsListTest, TheListAndItsButtonsSayWhatTheyAre) {
+  Talarm* tea = Add("Tea", RepeatKind::Daily);
+  tea->FReminder = "Kettle\r\non";
+  window->show();
+  EXPECT_EQ(UnnamedOrSharedNames(*window), "");
+  EXPECT_EQ(AccessibleNames(*window), (std::map<std::string, std::string>{{"ToolButton1", "Add"},
+                                                                          {"ToolButton5", "Edit"},
+                                                                          {"ToolButton2", "Delete"},
+                                                                          {"bEnabled", "Enabled"},
+                                                                          {"ToolButton4", "Close"},
+                                                                          {"lv", "Alarms"}}));
+  ProcessEvents();  // the rows are laid out
+  QAccessibleInterface* list = QAccessible::queryAccessibleInterface(lv);
+  ASSERT_TRUE(list && list->tableInterface());
+  QAccessibleInterface* row = list->tableInterface()->cellAt(0, 0);
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->text(QAccessible::Name).toStdString(),
+            "Tea, Enabled: Yes, Date / Time: " + DateTimeToStr(tea->FWhen) +
+                ", Repeat: Daily, Sound: -, Reminder: Kettle, on");
+}
+
+// ---- without a mouse -----------------------------------------------------------------------
+
+// The window shown and active, as the clock's menu shows it.
+void ShowActive(TfmAlarms& window) {
+  window.Show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+}
+
+// The window active again after a dialog, as a window manager makes it (offscreen, nothing
+// does): its keys go to the control that had the focus in it.
+void Reactivate(TfmAlarms& window) {
+  QApplication::setActiveWindow(&window);
+  ASSERT_TRUE(window.isActiveWindow());
+}
+
+void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QWidget* focused = QApplication::focusWidget();
+  ASSERT_NE(focused, nullptr);
+  QTest::keyClick(focused, Qt::Key(key), modifiers);
+}
+
+TEST_F(AlarmsListTest, TheListHasTheFocusAndTheFirstArrowKeySelectsTheFirstRow) {
+  Add("b");
+  Talarm* a = Add("a");
+  ShowActive(*window);
+  EXPECT_EQ(QApplication::focusWidget(), lv);
+  ExpectNothingSelected();
+  Press(Qt::Key_Down);
+  EXPECT_EQ(SelectedRow(), 0);
+  EXPECT_EQ(window->FSelected, a);
+
+  // Shown again after a close: the list has the focus again.
+  Press(Qt::Key_Tab);
+  ASSERT_NE(QApplication::focusWidget(), lv);
+  window->Close();
+  window->Show();
+  EXPECT_EQ(window->focusWidget(), lv);
+}
+
+struct RowKeyCase {
+  const char* name;
+  int key;
+  Qt::KeyboardModifiers modifiers;
+  enum { Edits, Adds, TogglesEnabled, Deletes, Closes } does;
+};
+
+void PrintTo(const RowKeyCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class AlarmsListKeyTest : public AlarmsListTest,
+                          public ::testing::WithParamInterface<RowKeyCase> {};
+
+// Each key does what its action does, with the second of three rows selected on the list.
+TEST_P(AlarmsListKeyTest, ActsOnTheSelectedRow) {
+  const RowKeyCase& c = GetParam();
+  Add("alpha");
+  Talarm* beta = Add("beta");
+  Add("gamma");
+  ShowActive(*window);
+  Press(Qt::Key_Down);
+  Press(Qt::Key_Down);
+  ASSERT_EQ(window->FSelected, beta);
+  Press(c.key, c.modifiers);
+  switch (c.does) {
+    case RowKeyCase::Edits:
+      EXPECT_EQ(Edited, std::vector<Talarm*>{beta});
+      EXPECT_EQ(window->FAlarms->Count(), 3);
+      break;
+    case RowKeyCase::Adds:
+      ASSERT_EQ(Edited.size(), 1u);
+      EXPECT_NE(Edited[0], beta);
+      EXPECT_EQ(window->FAlarms->Count(), 3) << "cancelled: no trace";
+      break;
+    case RowKeyCase::TogglesEnabled:
+      EXPECT_FALSE(beta->FArmed);
+      EXPECT_EQ(Cell(1, 1), "No");
+      EXPECT_FALSE(window->bEnabled->isChecked());
+      Press(c.key, c.modifiers);
+      EXPECT_TRUE(beta->FArmed);
+      EXPECT_EQ(Cell(1, 1), "Yes");
+      break;
+    case RowKeyCase::Deletes:
+      EXPECT_EQ(Names(), QStringList({"alpha", "gamma"}));
+      EXPECT_TRUE(messages.Boxes.empty()) << "no question";
+      EXPECT_EQ(SelectedRow(), 1) << "the row that took its place";
+      break;
+    case RowKeyCase::Closes: {
+      EXPECT_FALSE(window->isVisible());
+      Talarms saved;
+      LoadAlarms(&saved);
+      EXPECT_EQ(saved.Count(), 3) << "saved as Close saves";
+      break;
+    }
+  }
+  if (c.does != RowKeyCase::Edits && c.does != RowKeyCase::Adds) EXPECT_TRUE(Edited.empty());
+  if (c.does != RowKeyCase::Closes) EXPECT_EQ(window->focusWidget(), lv);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, AlarmsListKeyTest,
+    ::testing::Values(RowKeyCase{"Return", Qt::Key_Return, {}, RowKeyCase::Edits},
+                      RowKeyCase{"KeypadEnter", Qt::Key_Enter, Qt::KeypadModifier,
+                                 RowKeyCase::Edits},
+                      RowKeyCase{"F2", Qt::Key_F2, {}, RowKeyCase::Edits},
+                      RowKeyCase{"CtrlN", Qt::Key_N, Qt::ControlModifier, RowKeyCase::Adds},
+                      RowKeyCase{"Insert", Qt::Key_Insert, {}, RowKeyCase::Adds},
+                      RowKeyCase{"Space", Qt::Key_Space, {}, RowKeyCase::TogglesEnabled},
+                      RowKeyCase{"Delete", Qt::Key_Delete, {}, RowKeyCase::Deletes},
+                      RowKeyCase{"Escape", Qt::Key_Escape, {}, RowKeyCase::Closes}));
+
+TEST_F(AlarmsListTest, TabReachesEveryToolbarButtonThatWorksAndSpaceOrReturnPressesIt) {
+  Talarm* a = Add("a");
+  ShowActive(*window);
+  // Nothing selected: Edit, Delete and Enabled are disabled and skipped.
+  std::vector<QWidget*> visited;
+  for (int i = 0; i < 3; ++i) {
+    Press(Qt::Key_Tab);
+    visited.push_back(QApplication::focusWidget());
+  }
+  EXPECT_EQ(visited, (std::vector<QWidget*>{window->ToolButton1, window->ToolButton4, lv}));
+
+  Press(Qt::Key_Down);
+  ASSERT_EQ(window->FSelected, a);
+  visited.clear();
+  for (int i = 0; i < 6; ++i) {
+    Press(Qt::Key_Tab);
+    visited.push_back(QApplication::focusWidget());
+  }
+  EXPECT_EQ(visited,
+            (std::vector<QWidget*>{window->ToolButton1, window->ToolButton5, window->ToolButton2,
+                                   window->bEnabled, window->ToolButton4, lv}));
+
+  // On a button, the keys are the button's: Delete on "Add" deletes nothing, Space adds.
+  window->ToolButton1->setFocus();
+  Press(Qt::Key_Delete);
+  EXPECT_EQ(window->FAlarms->Count(), 1);
+  Press(Qt::Key_Space);
+  EXPECT_EQ(Edited.size(), 1u);
+  Reactivate(*window);
+  ASSERT_EQ(QApplication::focusWidget(), window->ToolButton1);
+  Press(Qt::Key_Return);
+  EXPECT_EQ(Edited.size(), 2u);
+  Reactivate(*window);
+  window->bEnabled->setFocus();
+  Press(Qt::Key_Space);
+  EXPECT_FALSE(a->FArmed);
+  window->ToolButton5->setFocus();
+  Press(Qt::Key_Return);
+  EXPECT_EQ(Edited.back(), a);
+  Reactivate(*window);
+  window->ToolButton4->setFocus();
+  Press(Qt::Key_Space);
+  EXPECT_FALSE(window->isVisible());
 }
 
 }  // namespace

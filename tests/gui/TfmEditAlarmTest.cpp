@@ -28,6 +28,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "AccessibleNames.h"
 #include "GuiFixtures.h"
 #include "RunShown.h"
 #include "TestSounds.h"
@@ -118,13 +119,41 @@ TEST_F(EditAlarmTest, TheDialogAsDesigned) {
     QWidget* control;
     QRect place;
   } places[] = {
-      {editor->eName, {64, 12, 243, 21}},      {editor->eSound, {89, 74, 171, 21}},
       {editor->bBrowseSnd, {261, 74, 25, 23}}, {editor->mReminder, {6, 160, 299, 95}},
       {editor->bOk, {7, 265, 75, 23}},         {editor->bCancel, {231, 264, 75, 24}},
-      {editor->cbRepeat, {137, 127, 171, 21}}, {editor->bPlay, {288, 74, 24, 23}},
+      {editor->bPlay, {288, 74, 24, 23}},
   };
   for (const auto& p : places)
     EXPECT_EQ(p.control->geometry(), p.place) << p.control->objectName().toStdString();
+  // A field beside a caption keeps its designed top, height and right edge; its left edge is
+  // the designed one, or just clear of its caption when that is wider in this font.
+  const struct {
+    QWidget* field;
+    QWidget* caption;
+    QRect place;
+  } fields[] = {
+      {editor->eName, editor->Label1, {64, 12, 243, 21}},
+      {editor->eSound, editor->cbSound, {89, 74, 171, 21}},
+      {editor->cbRepeat, editor->cbReminder, {137, 127, 171, 21}},
+  };
+  for (const auto& f : fields) {
+    SCOPED_TRACE(f.field->objectName().toStdString());
+    const QRect r = f.field->geometry();
+    EXPECT_EQ(r.left(), std::max(f.place.left(), f.caption->geometry().right() + 1 + 6));
+    EXPECT_EQ(r.right(), f.place.right());
+    EXPECT_EQ(r.top(), f.place.top());
+    EXPECT_EQ(r.height(), f.place.height());
+  }
+  EXPECT_EQ(editor->dtDate->x(), std::max(65, editor->Label2->geometry().right() + 1 + 6));
+  // Nothing is drawn over anything else: every caption whole, every field in the clear.
+  const QList<QWidget*> controls = editor->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+  for (QWidget* a : controls) {
+    for (QWidget* b : controls) {
+      if (a >= b || !a->isVisibleTo(editor.get()) || !b->isVisibleTo(editor.get())) continue;
+      EXPECT_FALSE(a->geometry().intersects(b->geometry()))
+          << a->objectName().toStdString() << " and " << b->objectName().toStdString();
+    }
+  }
   const struct {
     QWidget* control;
     QPoint at;
@@ -154,11 +183,12 @@ TEST_F(EditAlarmTest, TheDialogAsDesigned) {
   EXPECT_EQ(editor->bBrowseSnd->font().pixelSize(), 13);
   EXPECT_EQ(editor->eName->font().pixelSize(), 11);
 
-  // The tab order; the preview button and the labels take no focus.
-  const std::vector<QWidget*> expected = {editor->eName,     editor->dtDate,     editor->dtTime,
-                                          editor->cbSound,   editor->eSound,     editor->bBrowseSnd,
-                                          editor->cbEnabled, editor->cbReminder, editor->mReminder,
-                                          editor->bOk,       editor->bCancel,    editor->cbRepeat};
+  // The tab order is the order in which the controls are seen, row by row and left to right;
+  // the labels take no focus, the preview button only from the keyboard.
+  const std::vector<QWidget*> expected = {
+      editor->eName,      editor->dtDate, editor->dtTime,    editor->cbSound,  editor->eSound,
+      editor->bBrowseSnd, editor->bPlay,  editor->cbEnabled, editor->cbRepeat, editor->cbReminder,
+      editor->mReminder,  editor->bOk,    editor->bCancel};
   std::vector<QWidget*> chain;
   for (QWidget* w = editor->eName; chain.size() < expected.size(); w = w->nextInFocusChain()) {
     if (std::find(expected.begin(), expected.end(), w) != expected.end() &&
@@ -167,7 +197,7 @@ TEST_F(EditAlarmTest, TheDialogAsDesigned) {
     if (w->nextInFocusChain() == editor->eName) break;
   }
   EXPECT_EQ(chain, expected);
-  EXPECT_EQ(editor->bPlay->focusPolicy(), Qt::NoFocus);
+  EXPECT_EQ(editor->bPlay->focusPolicy(), Qt::TabFocus);
   EXPECT_TRUE(editor->mReminder->tabChangesFocus());
 
   // Initial states.
@@ -190,6 +220,54 @@ TEST_F(EditAlarmTest, TheDialogAsDesigned) {
   for (int i = 0; i < editor->cbRepeat->count(); ++i) entries << editor->cbRepeat->itemText(i);
   EXPECT_EQ(entries, labels);
   EXPECT_FALSE(editor->cbRepeat->isEditable());
+}
+
+// What a screen reader says for each control: what it sets, never the same for two. The
+// labels beside the fields are theirs.
+TEST_F(EditAlarmTest, EveryControlSaysWhatItSets) {
+  editor->EnsureControls();
+  EXPECT_EQ(UnnamedOrSharedNames(*editor), "");
+  const std::map<std::string, std::string> names = AccessibleNames(*editor);
+  const std::map<std::string, std::string> expected = {
+      {"eName", "Alarm name"},
+      {"dtDate", "Alarm date"},
+      {"dtTime", "Alarm time"},
+      {"cbSound", "Play sound:"},
+      {"eSound", "Sound file"},
+      {"bBrowseSnd", "Browse for a sound file"},
+      {"bPlay", "Preview sound"},
+      {"cbEnabled", "Enabled:"},
+      {"cbReminder", "Display reminder"},
+      {"mReminder", "Reminder text"},
+      {"bOk", "OK"},
+      {"bCancel", "Cancel"},
+  };
+  for (const auto& [control, name] : expected) EXPECT_EQ(names.at(control), name) << control;
+  // The caption above the repeat list says what it is (a box's name is its entry on Linux).
+  EXPECT_EQ(SpokenLabels(*editor).at("cbRepeat"), "Repeat:");
+  EXPECT_EQ(editor->Label1->buddy(), editor->eName);
+  EXPECT_EQ(editor->Label2->buddy(), editor->dtDate);
+  EXPECT_EQ(editor->Label3->buddy(), editor->cbRepeat);
+}
+
+// Tab reaches the preview button once there is a path to preview, and Space plays and
+// stops it.
+TEST_F(EditAlarmTest, ThePreviewIsReachedWithTabAndPlayedWithSpace) {
+  Talarm* alarm = Add("sound");
+  alarm->FSound = Tone("long.wav", 3.0);
+  Edit(alarm, [](TfmEditAlarm& e) {
+    e.bBrowseSnd->setFocus();
+    QTest::keyClick(e.bBrowseSnd, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), e.bPlay);
+    QTest::keyClick(e.bPlay, Qt::Key_Space);
+    EXPECT_TRUE(e.bPlay->isChecked());
+    EXPECT_EQ(e.mp->Mode(), TMPModes::mpPlaying);
+    QTest::keyClick(e.bPlay, Qt::Key_Space);
+    EXPECT_FALSE(e.bPlay->isChecked());
+    EXPECT_NE(e.mp->Mode(), TMPModes::mpPlaying);
+    QTest::keyClick(e.bPlay, Qt::Key_Escape);
+  });
+  EXPECT_EQ(messages.Boxes.size(), 0u);
 }
 
 TEST_F(EditAlarmTest, ControlsFollowTheirAnchors) {

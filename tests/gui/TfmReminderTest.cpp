@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,7 @@
 #include "platform/DateTime.h"
 #include "platform/MessageBeep.h"
 #include "platform/TMediaPlayer.h"
+#include "tests/gui/AccessibleNames.h"
 #include "tests/gui/TestSounds.h"
 
 namespace vd {
@@ -135,6 +138,11 @@ TEST_F(TfmReminderTest, TheWindowAsDesigned) {
   EXPECT_EQ(snooze->size(), QSize(57, 20));
   EXPECT_EQ(m1->frameShape(), QFrame::NoFrame);
   EXPECT_EQ(m1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  // What a screen reader says for each control.
+  EXPECT_EQ(test::UnnamedOrSharedNames(*window), "");
+  EXPECT_EQ(test::AccessibleNames(*window),
+            (std::map<std::string, std::string>{
+                {"bClose", "OK"}, {"bSnooze", "Snooze"}, {"m1", "Reminder text"}}));
 
   // Anchors hold when the user makes the window larger.
   for (QSize size : {window->size(), QSize(400, 300)}) {
@@ -311,6 +319,54 @@ TEST_F(TfmReminderTest, SnoozeMovesFiveMinutesPastNowAndShiftsTheGrid) {
   EXPECT_NEAR(alarm->FWhen, At(8, 21), kSame);
   EXPECT_EQ(changes, 2);
 }
+
+struct ReminderKeyCase {
+  const char* name;
+  const char* focused;  // the control with the focus when the key is pressed
+  int key;
+  Qt::KeyboardModifiers modifiers;
+  bool snoozes;
+};
+
+void PrintTo(const ReminderKeyCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ReminderKeyTest : public TfmReminderTest,
+                        public ::testing::WithParamInterface<ReminderKeyCase> {};
+
+// The window opens on its text, which can be read but not changed; Return presses OK there,
+// and a focused button takes Return and Space for itself.
+TEST_P(ReminderKeyTest, DismissesWithoutAMouse) {
+  const ReminderKeyCase& c = GetParam();
+  Talarm* alarm = Add("Stretch", "", RepeatKind::Hourly, At(7, 15));
+  CheckAlarms(&alarms);
+  QPointer<TfmReminder> window = WindowOf(alarm);
+  ASSERT_TRUE(window);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  EXPECT_EQ(QApplication::focusWidget(), Memo(window));
+  EXPECT_TRUE(Memo(window)->isReadOnly());
+  // Tab runs from the text to OK to Snooze.
+  QTest::keyClick(Memo(window), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), Button(window, "bClose"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), Button(window, "bSnooze"));
+
+  window->findChild<QWidget*>(c.focused)->setFocus();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key(c.key), c.modifiers);
+  EXPECT_FALSE(alarm->FFiring);
+  EXPECT_NEAR(alarm->FWhen, c.snoozes ? At(7, 21) : At(8, 15), kSame);
+  EXPECT_EQ(Memo(window)->toPlainText(), "Stretch") << "the key changed no text";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, ReminderKeyTest,
+    ::testing::Values(ReminderKeyCase{"ReturnInTheText", "m1", Qt::Key_Return, {}, false},
+                      ReminderKeyCase{"KeypadEnterInTheText", "m1", Qt::Key_Enter,
+                                      Qt::KeypadModifier, false},
+                      ReminderKeyCase{"ReturnOnOk", "bClose", Qt::Key_Return, {}, false},
+                      ReminderKeyCase{"ReturnOnSnooze", "bSnooze", Qt::Key_Return, {}, true},
+                      ReminderKeyCase{"SpaceOnSnooze", "bSnooze", Qt::Key_Space, {}, true}));
 
 TEST_F(TfmReminderTest, TheCloseBoxActsLikeOk) {
   Talarm* alarm = Add("Stretch", "", RepeatKind::Hourly, At(7, 15));

@@ -14,6 +14,7 @@
 #include <QStyleOptionSlider>
 #include <QTest>
 
+#include "AccessibleNames.h"
 #include "ClockFixture.h"
 #include "GuiFixtures.h"
 #include "alarms/TfmAlarms.h"
@@ -135,13 +136,24 @@ TEST_F(SettingsWindowTest, ToolWindowWithItsSixteenControlsInTabOrder) {
   }
   EXPECT_EQ(window->Button3, designedOrder.front());
   EXPECT_EQ(window->tbShadow, designedOrder.back());
-  // Tab from the first control visits the rest in the designed order.
+  // Tab from the first control visits the rest in the order they are seen: row by row, each
+  // row from left to right.
+  const std::vector<QWidget*> seen = {
+      window->Button3,   window->Button4,  window->Button6, window->TrackBar1,
+      window->TrackBar2, window->tbShadow, window->Edit1,   window->cbShadow,
+      window->bcShadow,  window->cbBck,    window->bBCol,   window->cbStartup,
+      window->cbHidden,  window->Button1,  window->Button5, window->Button2};
   std::vector<QWidget*> tabbed;
-  for (QWidget* w = window->Button3; tabbed.size() < designedOrder.size();
-       w = w->nextInFocusChain())
-    if (std::find(designedOrder.begin(), designedOrder.end(), w) != designedOrder.end())
-      tabbed.push_back(w);
-  EXPECT_EQ(tabbed, designedOrder);
+  for (QWidget* w = window->Button3; tabbed.size() < seen.size(); w = w->nextInFocusChain())
+    if (std::find(seen.begin(), seen.end(), w) != seen.end()) tabbed.push_back(w);
+  EXPECT_EQ(tabbed, seen);
+  for (std::size_t i = 1; i < seen.size(); ++i) {
+    const QRect before = seen[i - 1]->geometry(), now = seen[i]->geometry();
+    EXPECT_TRUE(now.top() > before.bottom() - 8 ||
+                (now.left() > before.right() && now.top() < before.bottom()))
+        << seen[i]->objectName().toStdString() << " after "
+        << seen[i - 1]->objectName().toStdString();
+  }
 
   struct Caption {
     QLabel* label;
@@ -159,6 +171,38 @@ TEST_F(SettingsWindowTest, ToolWindowWithItsSixteenControlsInTabOrder) {
   }
   EXPECT_TRUE(window->Label1->alignment() & Qt::AlignHCenter);
   EXPECT_TRUE(window->Button1->isDefault());
+}
+
+// What a screen reader says for each control: what it sets, never the same for two.
+TEST_F(SettingsWindowTest, EveryControlSaysWhatItSets) {
+  window->EnsureControls();
+  EXPECT_EQ(UnnamedOrSharedNames(*window), "");
+  const std::map<std::string, std::string> names = AccessibleNames(*window);
+  const std::map<std::string, std::string> expected = {
+      {"Button3", "Font"},
+      {"Button4", "Font colour"},
+      {"Button6", "Alarms/reminders..."},
+      {"TrackBar1", "Opacity"},
+      {"TrackBar2", "Font size"},
+      {"tbShadow", "Shadow depth"},
+      {"cbShadow", "Shadow"},
+      {"bcShadow", "Shadow colour"},
+      {"cbBck", "Background"},
+      {"bBCol", "Background colour"},
+      {"cbStartup", "Activate Velvetdial on startup"},
+      {"cbHidden", "Hidden"},
+      {"Button1", "OK"},
+      {"Button5", "About..."},
+      {"Button2", "Quit"},
+  };
+  for (const auto& [control, name] : expected) EXPECT_EQ(names.at(control), name) << control;
+  // The caption beside the format box says what it is (a box's name is its text on Linux).
+  EXPECT_EQ(SpokenLabels(*window).at("Edit1"), "Time format:");
+  // The captions beside the sliders and the format box are their labels.
+  EXPECT_EQ(window->Label1->buddy(), window->TrackBar1);
+  EXPECT_EQ(window->Label2->buddy(), window->TrackBar2);
+  EXPECT_EQ(window->Label4->buddy(), window->tbShadow);
+  EXPECT_EQ(window->Label3->buddy(), window->Edit1);
 }
 
 TEST_F(SettingsWindowTest, SlidersAndTheFormatBoxAsDesigned) {

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# What a screen reader finds: the desktop's accessibility tree (AT-SPI, on a session bus of
+# the test's own) for the settings window, the About window, the alarms list, the alarm
+# editor and a reminder. Every control that takes the keyboard focus has a name, no two in one
+# window share one, and the list announces each row whole.
+[ -n "${VD_SESSION_BUS:-}" ] || VD_SESSION_BUS=1 exec dbus-run-session -- bash "$0" "$@"
+source "$(dirname "$0")/lib.sh"
+
+export TZ=UTC LANG=C.UTF-8 FAKETIME_DONT_FAKE_MONOTONIC=1 FAKETIME_NO_CACHE=1
+# Qt speaks to the accessibility bus whether or not a screen reader says it runs.
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+CLOCK_FILE="$WORK/faketime"
+echo "2024-03-05 14:07:00" >"$CLOCK_FILE"
+
+names_in() {  # window title, then the checker's options
+  /usr/bin/python3 "$HERE/atspi_names.py" "$CLOCK_PID" "$@" >"$WORK/names.txt" 2>&1 ||
+    { cat "$WORK/names.txt" >&2; fail "$1: what a screen reader finds is not right"; }
+  pass "$1: $(grep -vc '^FAIL' "$WORK/names.txt") controls, each named, no name twice"
+}
+wait_for_window() {
+  wait_until 100 sh -c "xdotool search --onlyvisible --name '^$1\$' | grep -q ." ||
+    { cat "$WORK/clock.log" >&2; fail "no window \"$1\""; }
+  window_named "$1"
+}
+focus_clock() { xdotool windowactivate --sync "$clock" 2>/dev/null || xdotool windowfocus --sync "$clock"; }
+
+start_x
+start_window_manager
+prepare_settings
+# One alarm in the list, with a reminder text and a sound, due at 14:10.
+store_binary_hex Alarms "0201$(record Tea Kettle '2024-03-05 14:10' 6 09)"
+start_clock env LD_PRELOAD="$libfaketime" FAKETIME_TIMESTAMP_FILE="$CLOCK_FILE"
+clock=$(wait_for_clock_window)
+
+focus_clock
+xdotool key ctrl+p
+wait_for_window "Clock Settings" >/dev/null
+names_in "Clock Settings"
+xdotool key Escape
+
+focus_clock
+xdotool key ctrl+a
+wait_for_window "About" >/dev/null
+names_in "About"
+xdotool windowactivate --sync "$(window_named About)" key Return
+
+focus_clock
+xdotool key F10
+wait_for_window "Alarms and reminders" >/dev/null
+names_in "Alarms and reminders" --list-row Tea --list-row "Enabled: Yes" --list-row "Repeat: Daily"
+
+xdotool key Insert
+wait_for_window "Alarm / reminder details" >/dev/null
+names_in "Alarm / reminder details"
+xdotool key Escape
+xdotool key Escape
+
+echo "2024-03-05 14:10:05" >"$CLOCK_FILE"
+wait_for_window "Velvetdial Alarm / Reminder" >/dev/null
+names_in "Velvetdial Alarm / Reminder"
