@@ -12,12 +12,15 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <vector>
 
 #include "alarms/TfmAlarms.h"
 #include "clock/ClockIcon.h"
 #include "platform/FormatDateTime.h"
 #include "platform/MessageBox.h"
+#include "platform/ScreenAreas.h"
+#include "platform/ScreenFit.h"
 #include "platform/TApplication.h"
 #include "platform/TCompositorWatch.h"
 #include "platform/TScreenWatch.h"
@@ -256,7 +259,9 @@ void TForm1::tmrTimer() {
   FTicked = true;
   // A new time zone (the laptop travelled, the user picked another) shows within a second,
   // and alarms fall due by its local time.
-  FZoneWatch.Check();
+  // The save's rhythm is kept in local time: a zone further west would put the next save as
+  // many hours off.
+  if (FZoneWatch.Check()) NextSave = std::min(NextSave, Now() + AutoSaveInterval);
   // A hidden clock keeps checking its alarms and saving; only its text waits until it is
   // shown again.
   if (isVisible()) ShowTime();
@@ -300,6 +305,12 @@ void TForm1::ShowTime() {
   const QSize fitted(Label1->width() + ShadowDepthValue + 6,
                      Label1->height() + ShadowDepthValue + 2);
   if (size() != fitted) resize(fitted);
+  if (FBroughtInFrom) {
+    const QRect stored(*FBroughtInFrom, FrameGeometry(*this).size());
+    FBroughtInFrom.reset();
+    const QPoint place = FitOnScreens(stored, ScreenAreas(), stored.size());
+    if (place != pos()) move(place);
+  }
 }
 
 // ---- mouse ---------------------------------------------------------------------------------
