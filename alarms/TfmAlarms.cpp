@@ -190,6 +190,12 @@ void TfmAlarms::CreateList() {
   });
   lv->viewport()->installEventFilter(this);
   lv->addActions({aEdit, aDelete, aEnable});
+  // While the menu is open its keys are its own: the list keeps the focus beneath it, and its
+  // Space or Delete would act on the row, not on the menu's entry.
+  connect(pm, &QMenu::aboutToShow, this, [this] {
+    for (QAction* a : {aEdit, aDelete, aEnable}) lv->removeAction(a);
+  });
+  connect(pm, &QMenu::aboutToHide, this, [this] { lv->addActions({aEdit, aDelete, aEnable}); });
   // What a screen reader says for the list and each of its rows.
   lv->setAccessibleName("Alarms");
 }

@@ -185,6 +185,14 @@ void TForm1::CreateMenu() {
   N1 = pm->addSeparator();
   N1->setObjectName("N1");
   Setup1 = item("Setup1", "Properties", 16464, &TForm1::Setup1Click);
+  // Shift+F10 opens the menu at the clock, as in the desktop's other programs; the Menu key
+  // does by itself.
+  auto* menuKey = new QAction(this);
+  menuKey->setObjectName("MenuKey");
+  menuKey->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10));
+  menuKey->setShortcutContext(Qt::WindowShortcut);
+  connect(menuKey, &QAction::triggered, this, [this] { pm->popup(mapToGlobal(rect().center())); });
+  addAction(menuKey);
 }
 
 // ---- start-up, first showing and closing ------------------------------------------------
