@@ -48,7 +48,7 @@ QString OneLine(const std::string& text) {
 // A tool tip that shows the text exactly as typed: Qt takes a tool tip that looks like markup
 // for rich text, which would underline a "<u>" in a reminder or load a file an "<img>" names.
 QString PlainToolTip(const QString& text) {
-  return text.isEmpty() ? text : Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
+  return text.isEmpty() ? text : Qt::convertFromPlainText(text, Qt::WhiteSpacePre);
 }
 
 QString TextOrDash(const std::string& text) {
@@ -193,6 +193,12 @@ void TfmAlarms::CreateList() {
   });
   lv->viewport()->installEventFilter(this);
   lv->addActions({aEdit, aDelete, aEnable});
+  // While the menu is open its keys are its own: the list keeps the focus beneath it, and its
+  // Space or Delete would act on the row, not on the menu's entry.
+  connect(pm, &QMenu::aboutToShow, this, [this] {
+    for (QAction* a : {aEdit, aDelete, aEnable}) lv->removeAction(a);
+  });
+  connect(pm, &QMenu::aboutToHide, this, [this] { lv->addActions({aEdit, aDelete, aEnable}); });
   // What a screen reader says for the list and each of its rows.
   lv->setAccessibleName("Alarms");
 }

@@ -46,7 +46,8 @@ for round in $(seq "$rounds"); do
       start_timed "$i"
       timings[i]+="$painted "
       kill "$pid"
-      wait "$pid" 2>/dev/null || true
+      # Not a child of this shell (the probe started it): its end is waited for by its pid.
+      wait_until 100 sh -c "! kill -0 $pid" || true
     done
   done
   pids=()

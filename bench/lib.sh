@@ -29,6 +29,9 @@ done
 command -v xclock >/dev/null || { echo "$bench_name: needs xclock (Debian's x11-apps)" >&2; exit 2; }
 
 source "$(dirname "${BASH_SOURCE[0]}")/../tests/e2e/lib.sh" "$clock"
+# Without a session bus the programs would start one of their own (dbus-launch and a daemon,
+# each with an X connection), which the traces would follow and count as the program's.
+export DBUS_SESSION_BUS_ADDRESS=disabled:
 start_x
 # A plain desktop: a window counts as painted once it shows more than one colour.
 hsetroot -solid '#336699' >/dev/null 2>&1

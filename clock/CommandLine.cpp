@@ -95,7 +95,13 @@ std::optional<std::string> ReadRegistryFile(const std::string& path, std::string
 TCommandLineResult ImportRegistryFile(const QString& path) {
   const std::string shown = path.toStdString();
   std::string why;
-  const std::optional<std::string> bytes = ReadRegistryFile(shown, why);
+  std::optional<std::string> bytes;
+  try {
+    bytes = ReadRegistryFile(shown, why);
+  } catch (const std::bad_alloc&) {
+    // Room for a file of the largest size allowed is not there under every memory limit.
+    return Refused("not enough memory to read " + shown + ". Nothing was imported.");
+  }
   if (!bytes) return Refused(why);
 
   // A running clock would write its own settings and alarms over the import at its next

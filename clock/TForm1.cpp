@@ -12,12 +12,15 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <vector>
 
 #include "alarms/TfmAlarms.h"
 #include "clock/ClockIcon.h"
 #include "platform/FormatDateTime.h"
 #include "platform/MessageBox.h"
+#include "platform/ScreenAreas.h"
+#include "platform/ScreenFit.h"
 #include "platform/TApplication.h"
 #include "platform/TCompositorWatch.h"
 #include "platform/TScreenWatch.h"
@@ -187,6 +190,14 @@ void TForm1::CreateMenu() {
   N1 = pm->addSeparator();
   N1->setObjectName("N1");
   Setup1 = item("Setup1", "Properties", 16464, &TForm1::Setup1Click);
+  // Shift+F10 opens the menu at the clock, as in the desktop's other programs; the Menu key
+  // does by itself.
+  auto* menuKey = new QAction(this);
+  menuKey->setObjectName("MenuKey");
+  menuKey->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10));
+  menuKey->setShortcutContext(Qt::WindowShortcut);
+  connect(menuKey, &QAction::triggered, this, [this] { pm->popup(mapToGlobal(rect().center())); });
+  addAction(menuKey);
 }
 
 // ---- start-up, first showing and closing ------------------------------------------------
@@ -261,7 +272,9 @@ void TForm1::tmrTimer() {
   FTicked = true;
   // A new time zone (the laptop travelled, the user picked another) shows within a second,
   // and alarms fall due by its local time.
-  FZoneWatch.Check();
+  // The save's rhythm is kept in local time: a zone further west would put the next save as
+  // many hours off.
+  if (FZoneWatch.Check()) NextSave = std::min(NextSave, Now() + AutoSaveInterval);
   // A hidden clock keeps checking its alarms and saving; only its text waits until it is
   // shown again.
   if (isVisible()) ShowTime();
@@ -305,6 +318,12 @@ void TForm1::ShowTime() {
   const QSize fitted(Label1->width() + ShadowDepthValue + 6,
                      Label1->height() + ShadowDepthValue + 2);
   if (size() != fitted) setFixedSize(fitted);
+  if (FBroughtInFrom) {
+    const QRect stored(*FBroughtInFrom, FrameGeometry(*this).size());
+    FBroughtInFrom.reset();
+    const QPoint place = FitOnScreens(stored, ScreenAreas(), stored.size());
+    if (place != pos()) move(place);
+  }
 }
 
 // ---- mouse ---------------------------------------------------------------------------------

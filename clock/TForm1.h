@@ -160,7 +160,11 @@ class TForm1 : public TForm {
   bool FHideWhenAreaAppears = false;
   bool FSaving = false;
   bool FTicked = false;
-  TLocalZoneWatch FZoneWatch;
+  // The stored place the start brought the clock in from, beyond the screens: it is brought
+  // in from there again once its first text has given it its size.
+  std::optional<QPoint> FBroughtInFrom;
+  // Looked at every second tick: a new time zone shows within half a second.
+  TLocalZoneWatch FZoneWatch{"/etc/localtime", std::chrono::milliseconds(400)};
   // Where the clock was last shown, and since when: the window manager's placing is checked.
   QPoint FPlacedAt;
   QElapsedTimer FPlacing;

@@ -184,7 +184,11 @@ TDateTime FromContinuousDays(double days) {
   const double date = std::floor(days);
   const double time = days - date;
   // Day 0 itself, 30 December 1899, counts its time forwards like the days after it.
-  return date < 0 ? date - time : time;
+  if (!(date < 0)) return time;
+  const TDateTime value = date - time;
+  // A count a hair below a whole day can round to that day's end, which would read back as
+  // the day before's start: it is the next day's start.
+  return std::trunc(value) == date ? value : date + 1;
 }
 
 int DayOfWeek(TDateTime value) {

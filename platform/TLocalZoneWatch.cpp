@@ -30,7 +30,19 @@ bool TLocalZoneWatch::Check() {
   if (now < FNextLook) return false;
   FNextLook = now + FEvery;
   const TZoneIdentity seen = Look();
-  if (seen == FSeen) return false;
+  if (seen == FSeen) {
+    FPassing.reset();
+    return false;
+  }
+  // A zone file missing or empty is most often one being replaced (removed and linked anew,
+  // copied over): read then, it would be no zone at all, UTC, and alarms due hours from now
+  // would ring at once. The zone in force stays until a look finds a file, or finds it so at
+  // the next look too.
+  if ((!seen.Exists || seen.Size == 0) && FPassing != seen) {
+    FPassing = seen;
+    return false;
+  }
+  FPassing.reset();
   FSeen = seen;
   ReloadLocalZone();
   return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <string>
 
 #include <sys/types.h>
@@ -20,7 +21,8 @@ class TLocalZoneWatch {
 
   /// Looks at the zone file, unless it did so less than `every` ago. When it is another file
   /// now, or was changed, the local zone is read afresh (ReloadLocalZone) and the answer is
-  /// true. A TZ set in the environment names the zone by itself: then nothing is looked at.
+  /// true; a file found missing or empty counts only when the next look finds it so too. A TZ set
+  /// in the environment names the zone by itself: then nothing is looked at.
   bool Check();
 
  private:
@@ -40,6 +42,8 @@ class TLocalZoneWatch {
   std::chrono::milliseconds FEvery;
   std::chrono::steady_clock::time_point FNextLook;
   TZoneIdentity FSeen;
+  // A missing or empty zone file seen at the last look, waited for one more look.
+  std::optional<TZoneIdentity> FPassing;
 };
 
 }  // namespace vd

@@ -9,7 +9,7 @@ PACKAGES=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   libsqlite3-dev sqlite3 libx11-dev libxcb1-dev libxcb-shape0-dev libxcb-xfixes0-dev
   googletest libgtest-dev libbenchmark-dev
-  fonts-dejavu-core
+  fonts-dejavu-core fonts-dejavu-extra fonts-urw-base35
   desktop-file-utils appstream groff-base file dpkg-dev
 )
 if [ "${1:-}" = "--desktop" ]; then

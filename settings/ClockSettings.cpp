@@ -23,13 +23,40 @@
 
 namespace vd {
 
+namespace {
+
+// Why the store cannot even be read now (another program holding it locked, say), for a
+// message about a write that failed; empty when it can be read. A failed write does not
+// say so by itself.
+std::string StoreReadProblem() {
+  try {
+    SettingsStore->KeyExists(SettingsKey);
+  } catch (const ERegistryUnreadable& e) {
+    return "The settings store " + SettingsStore->StorePath() + " could not be read: " + e.what() +
+           ".";
+  }
+  return {};
+}
+
+}  // namespace
+
 void TForm1::LoadSettings() {
   ReadSettings(true);
   // A place saved on a screen that has gone, or on a larger layout, is out of reach now.
+  const QPoint stored = pos();
   MoveOntoScreens(*this);
+  // Brought in at the designed size, the clock is brought in again once its text has sized
+  // it: large digits would stand over the edge they were brought in from, small ones short
+  // of it.
+  if (pos() != stored) FBroughtInFrom = stored;
   // Settings that could not be read are read at a later save; what the user changes until
-  // then is told from what the clock started with by this picture of it.
-  if (!FSettingsRead) FStartValues = SettingValues();
+  // then is told from what the clock started with by this picture of it. It is taken before
+  // the first showing, which the start-up makes: the clock counts as shown, as it then is.
+  if (!FSettingsRead) {
+    FStartValues = SettingValues();
+    for (TSettingValue& value : FStartValues)
+      if (value.Name == "Hidden") value.Value = FHideWhenAreaAppears ? 1 : 0;
+  }
 }
 
 namespace {
@@ -169,8 +196,10 @@ bool TForm1::ReadSettings(bool atStart) {
     integer("Hidden", [&](int v) {
       if (v == 0) return;
       if (!atStart) {
-        // Read late, while the clock runs: it goes where the stored setting says.
+        // Read late, while the clock runs: it goes where the stored setting says; without a
+        // notification area it stays in reach and goes there once one appears, as at a start.
         if (isVisible()) Hide1Click();
+        if (isVisible()) FHideWhenAreaAppears = true;
         return;
       }
       ti->SetActive(true);
@@ -230,10 +259,11 @@ void TForm1::SaveSettings(bool askedFor) {
     SettingsStore->SetRootKey(HKEY_CURRENT_USER);
     SettingsStore->CloseKey();
     if (!SettingsStore->OpenKey(SettingsKey, true)) {
-      ShowMessage(
-          "Error writing config to the registry\n\nThe settings key could not be "
-          "opened or created in " +
-          SettingsStore->StorePath() + ".");
+      const std::string problem = StoreReadProblem();
+      ShowMessage("Error writing config to the registry\n\n" +
+                  (problem.empty() ? "The settings key could not be opened or created in " +
+                                         SettingsStore->StorePath() + "."
+                                   : problem));
       return;
     }
     for (const TSettingValue& setting : SettingValues()) WriteSetting(*SettingsStore, setting);
@@ -241,7 +271,9 @@ void TForm1::SaveSettings(bool askedFor) {
     if (fmAlarms && fmAlarms->FAlarms && fmAlarms->AlarmsLoaded())
       SaveAlarms(fmAlarms->FAlarms.get());
   } catch (const std::exception& e) {
-    ShowMessage("Error writing config to the registry\n\n" + std::string(e.what()) + ".");
+    const std::string problem = StoreReadProblem();
+    ShowMessage("Error writing config to the registry\n\n" + std::string(e.what()) + "." +
+                (problem.empty() ? "" : "\n" + problem));
   }
 }
 

@@ -192,6 +192,9 @@ void TfmSettings::FormShow() {
     FPlaced = true;
     CentreOnScreen(*this);
   }
+  // Each showing starts at the first control: where the last one left the focus (the time
+  // format, say), keys typed at once would change the clock.
+  Button3->setFocus(Qt::OtherFocusReason);
   if (!Form1) return;
   // Each step sets a control as the user would, so a change runs its handler: a slider
   // clamps a value outside its range and applies the clamped value to the clock.

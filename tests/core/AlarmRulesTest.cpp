@@ -191,6 +191,10 @@ const EarlyStepCase kEarlyStepCases[] = {
     {"Each10MinutesInYear1", 3, 1, 1, 1, 15, 2, 11, 1, 1, 1, 15, 12, 11},
     {"Each30MinutesAcrossMidnight", 4, 1850, 3, 1, 23, 45, 0, 1850, 3, 2, 0, 15, 0},
     {"HourlyOnTheLastDayBefore1899Dec30", 5, 1899, 12, 29, 23, 30, 0, 1899, 12, 30, 0, 30, 0},
+    // Steps that end exactly at the start of 30 December 1899, where rounding leaves a count
+    // a hair below the day.
+    {"Each5MinutesOntoDay0", 2, 1899, 12, 29, 23, 55, 0, 1899, 12, 30, 0, 0, 0},
+    {"Each30MinutesOntoDay0", 4, 1899, 12, 29, 23, 30, 0, 1899, 12, 30, 0, 0, 0},
     {"Daily", 6, 1, 1, 1, 15, 2, 11, 1, 1, 2, 15, 2, 11},
     {"Weekly", 7, 1800, 5, 20, 6, 0, 0, 1800, 5, 27, 6, 0, 0},
     {"Monthly", 8, 1, 1, 1, 15, 2, 11, 1, 1, 31, 15, 2, 11},

@@ -80,7 +80,6 @@ const ZoneChange kZoneChanges[] = {
      }},
     {"zone file rewritten in place",
      [](const ZoneFolder& z) { WriteFileBytes(z.Zone("Berlin"), "TZif Kathmandu"); }},
-    {"zone file removed", [](const ZoneFolder& z) { fs::remove(z.Localtime()); }},
 };
 
 std::string CaseName(const ::testing::TestParamInfo<ZoneChange>& info) {
@@ -92,12 +91,33 @@ std::string CaseName(const ::testing::TestParamInfo<ZoneChange>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Ways, ZoneChangeTest, ::testing::ValuesIn(kZoneChanges), CaseName);
 
-TEST(TLocalZoneWatch, AZoneFileThatComesBackIsAChangeToo) {
+// A zone file missing or empty at one look is taken for one being replaced: the zone in
+// force stays, unless the next look finds it so too.
+TEST(TLocalZoneWatch, AZoneFileMissingOrEmptyAtOneLookIsOneBeingReplaced) {
   ScopedEnv noTz("TZ", std::nullopt);
   ZoneFolder zones;
   TLocalZoneWatch watch(zones.Localtime(), std::chrono::milliseconds(0));
+  // Removed and linked to the same zone again between two looks: nothing changed.
   fs::remove(zones.Localtime());
+  EXPECT_FALSE(watch.Check()) << "read while it was being replaced";
+  fs::create_symlink(zones.Zone("Berlin"), zones.Localtime());
+  EXPECT_FALSE(watch.Check());
+  // Removed and linked to another zone: the new one counts.
+  fs::remove(zones.Localtime());
+  EXPECT_FALSE(watch.Check());
+  fs::create_symlink(zones.Zone("Kathmandu"), zones.Localtime());
   EXPECT_TRUE(watch.Check());
+  // Copied over: emptied first, then written.
+  zones.ReplaceWith([&](const std::string& f) { WriteFileBytes(f, ""); });
+  EXPECT_FALSE(watch.Check()) << "read while it was empty";
+  WriteFileBytes(zones.Localtime(), "TZif a copy of Berlin");
+  EXPECT_TRUE(watch.Check());
+  // Gone for good: it counts at the second look, once.
+  fs::remove(zones.Localtime());
+  EXPECT_FALSE(watch.Check());
+  EXPECT_TRUE(watch.Check());
+  EXPECT_FALSE(watch.Check());
+  // And a file that comes back is a change too.
   fs::create_symlink(zones.Zone("Kathmandu"), zones.Localtime());
   EXPECT_TRUE(watch.Check());
 }

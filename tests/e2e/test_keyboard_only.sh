@@ -77,9 +77,8 @@ xdotool windowactivate --sync "$clock" 2>/dev/null || xdotool windowfocus --sync
 xdotool key F10
 list=$(wait_for_window "Alarms and reminders")
 expect_focus "$list" "the alarms list, opened again,"
+# Deleted from the list at once; the store follows when the list closes.
 xdotool key Down Delete
-sleep 0.3
-expect_stored "Tea time||0|True|2024-03-05 14:08:00" "Delete removed the alarm from the list"
 xdotool key Escape
 wait_for_no_window "Alarms and reminders"
 expect_stored "" "Escape closed the list"

@@ -15,10 +15,9 @@ sleep 0.6  # past the first tick, which fits the window to the time
 eval "$(xdotool getwindowgeometry --shell "$win")"
 [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((X + WIDTH)) -le 1280 ] && [ $((Y + HEIGHT)) -le 800 ] ||
   fail "window at $X,$Y ${WIDTH}x$HEIGHT, not wholly on the 1280x800 screen"
-# Brought in at its designed size, flush with the bottom-right corner; the first tick then
-# fits it to the text, growing and shrinking to the right and downwards.
-[ "$X" -eq $((1280 - 172)) ] && [ "$Y" -eq $((800 - 34)) ] ||
-  fail "window at $X,$Y instead of the bottom-right corner"
+# Brought in at the size of its text, flush with the bottom-right corner.
+[ "$X" -eq $((1280 - WIDTH)) ] && [ "$Y" -eq $((800 - HEIGHT)) ] ||
+  fail "window at $X,$Y ${WIDTH}x$HEIGHT instead of the bottom-right corner"
 pass "saved at 3000,2000, shown at $X,$Y ${WIDTH}x$HEIGHT"
 [ "$(stored_int WinLeft)" = 3000 ] || fail "the move itself changed the store"
 
@@ -33,6 +32,22 @@ stop_clock TERM
 [ "$(stored_int WinLeft)" = "$X" ] && [ "$(stored_int WinTop)" = "$Y" ] ||
   fail "saved $(stored_int WinLeft),$(stored_int WinTop) instead of $X,$Y"
 pass "SIGTERM saved the place it was shown at"
+
+# The same with large digits: the whole clock is brought onto the screen, not just as much
+# of it as a clock of the designed size would take.
+store_dword WinLeft 3000
+store_dword WinTop 2000
+store_dword FontSize 40
+start_clock
+win=$(wait_for_clock_window)
+sleep 0.6
+eval "$(xdotool getwindowgeometry --shell "$win")"
+[ "$WIDTH" -gt 250 ] || fail "the clock is only $WIDTH px wide with 40-point digits"
+[ "$X" -eq $((1280 - WIDTH)) ] && [ "$Y" -eq $((800 - HEIGHT)) ] ||
+  fail "large digits shown at $X,$Y ${WIDTH}x$HEIGHT, not wholly in the bottom-right corner"
+stop_clock TERM
+store_dword FontSize 16
+pass "large digits brought in whole ($X,$Y ${WIDTH}x$HEIGHT)"
 
 # Partly over the right edge, 60 px still on the screen: left alone, and saved as it was.
 store_dword WinLeft 1220

@@ -20,7 +20,13 @@ PIDS+=("$NS_PID")
 wait_until 50 sh -c "[ \"\$(readlink /proc/$NS_PID/ns/mnt)\" != \"\$(readlink /proc/self/ns/mnt)\" ]" ||
   fail "no mount namespace of the test's own"
 in_namespace() { nsenter -t "$NS_PID" -m -- "$@"; }
-bind_zone() { in_namespace mount --bind "$zones/$1" /etc/localtime; }
+# A copy is bound: the bind lands on the file /etc/localtime leads to, which may be one of the
+# zones the test binds next.
+bind_zone() {
+  local copy="$WORK/zone-${1//\//-}"
+  cp "$zones/$1" "$copy"
+  in_namespace mount --bind "$copy" /etc/localtime
+}
 # Reminder windows that a clock's process shows.
 reminders_of() {
   { xdotool search --all --onlyvisible --pid "$1" --name '^Velvetdial Alarm / Reminder$' \

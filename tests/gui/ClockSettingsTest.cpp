@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QScreen>
 
 #include <sys/stat.h>
@@ -339,6 +340,33 @@ TEST_F(SettingsTest, AStoreThatCannotBeWrittenReportsEverySave) {
       << messages.Boxes[0].Text;
 }
 
+// Another program takes the store while the clock runs (a sqlite3 shell, a backup tool). The
+// clock's own store waits for it no longer than about a tick, for the store is used on the
+// thread that ticks and every second and alarm would stand still meanwhile; OK then says
+// what kept it from saving.
+TEST_F(SettingsTest, AStoreLockedWhileRunningHoldsNoTickUpAndSaysWhy) {
+  {
+    TRegistry store;
+    WriteFullSettings(store);
+  }
+  TForm1 form(&area);  // its store as the program makes it
+  sqlite3* holder = nullptr;
+  ASSERT_EQ(sqlite3_open(TRegistry::DefaultStorePath().c_str(), &holder), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  QElapsedTimer waited;
+  waited.start();
+  form.SaveSettings(true);
+  const qint64 waitedMs = waited.elapsed();
+  sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(holder);
+  EXPECT_LT(waitedMs, 2500) << "the clock stood still while another program held its store";
+  ASSERT_EQ(messages.Headlines(),
+            (std::vector<std::string>{"Error writing config to the registry"}));
+  EXPECT_NE(MessageRecorder::Detail(messages.Boxes[0].Text).find("database is locked"),
+            std::string::npos)
+      << messages.Boxes[0].Text;
+}
+
 // The child of a death test: a store the user may read but not write. Root ignores
 // permission bits, so the child gives up root before it opens the store.
 void SaveIntoAReadOnlyStore(const std::string& home) {
@@ -388,6 +416,7 @@ TEST_F(SettingsTest, ALockedStoreAtStartIsNoFirstRunAndIsNotWrittenOver) {
     store.WriteInteger("WinLeft", 100);
     store.WriteInteger("WinTop", 5000);  // below every screen
     store.WriteInteger("FontSize", 20);
+    store.WriteInteger("Hidden", 1);
     Talarms alarms;
     for (const char* name : {"one", "two", "three"}) NewAlarm(&alarms)->FAlarmName = name;
     const auto bytes = WriteAlarmsTo(&alarms);
@@ -398,6 +427,7 @@ TEST_F(SettingsTest, ALockedStoreAtStartIsNoFirstRunAndIsNotWrittenOver) {
   sqlite3* holder = nullptr;
   ASSERT_EQ(sqlite3_open(path.c_str(), &holder), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  const auto programsStore = NewSettingsStore;
   NewSettingsStore = [] { return std::make_unique<TRegistry>(TRegistry::DefaultStorePath(), 20); };
 
   TApplication app;
@@ -411,6 +441,7 @@ TEST_F(SettingsTest, ALockedStoreAtStartIsNoFirstRunAndIsNotWrittenOver) {
       << messages.Boxes[0].Text;
   EXPECT_EQ(messages.Boxes[1].Caption, "ERROR loading data from the registry");
   EXPECT_EQ(fmAlarms->FAlarms->Count(), 0);
+  Form1->show();  // as the start-up shows a clock whose settings could not be read
   NewAlarm(fmAlarms->FAlarms.get())->FAlarmName = "made meanwhile";
 
   // Saves while the store is still locked write nothing over it; the automatic one says
@@ -449,6 +480,7 @@ TEST_F(SettingsTest, ALockedStoreAtStartIsNoFirstRunAndIsNotWrittenOver) {
   EXPECT_EQ(probe.ReadInteger("WinTop"), Form1->y());
   EXPECT_EQ(probe.ReadInteger("FontSize"), 20);
   EXPECT_EQ(probe.ReadInteger("Alpha"), 77);
+  EXPECT_EQ(probe.ReadInteger("Hidden"), 1) << "the stored Hidden was written over";
   Talarms stored;
   ReadAlarmsFrom(
       [&] {
@@ -458,7 +490,7 @@ TEST_F(SettingsTest, ALockedStoreAtStartIsNoFirstRunAndIsNotWrittenOver) {
       &stored);
   EXPECT_EQ(stored.Count(), 4);
 
-  NewSettingsStore = [] { return std::make_unique<TRegistry>(); };
+  NewSettingsStore = programsStore;
   app.DestroyForms();
   Application = nullptr;
 }

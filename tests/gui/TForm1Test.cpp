@@ -101,6 +101,10 @@ TEST_F(ClockTest, ShortcutsActWhileTheClockHasTheFocus) {
   f.show();
   QApplication::setActiveWindow(&f);
   ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+  // Shift+F10 opens the menu, as in the desktop's other programs.
+  QTest::keyClick(&f, Qt::Key_F10, Qt::ShiftModifier);
+  EXPECT_TRUE(f.pm->isVisible());
+  f.pm->hide();
   QTest::keyClick(&f, Qt::Key_S, Qt::ControlModifier);  // Hide
   EXPECT_FALSE(f.isVisible());
   EXPECT_EQ(f.Hide1->text(), "&Show");

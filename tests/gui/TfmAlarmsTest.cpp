@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTest>
 #include <QTextDocument>
 #include <QToolBar>
@@ -760,6 +761,31 @@ TEST_F(AlarmsListTest, TheListHasTheFocusAndTheFirstArrowKeySelectsTheFirstRow) 
   window->Close();
   window->Show();
   EXPECT_EQ(window->focusWidget(), lv);
+}
+
+// With the list's menu open, the keys are the menu's: Delete and Space do nothing to the row
+// beneath, Return picks the highlighted entry and closes the menu.
+TEST_F(AlarmsListTest, TheOpenMenuKeepsTheListsKeys) {
+  Talarm* a = Add("a");
+  ShowActive(*window);
+  Press(Qt::Key_Down);
+  ASSERT_EQ(window->FSelected, a);
+  const bool enabled = a->FArmed;
+  window->pm->popup(lv->mapToGlobal(QPoint(10, 10)));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window->pm));
+  window->pm->setActiveAction(window->aEnable);
+  QTest::keyClick(window->pm, Qt::Key_Delete);
+  EXPECT_EQ(window->FAlarms->Count(), 1) << "Delete went to the list beneath the menu";
+  if (!window->style()->styleHint(QStyle::SH_Menu_SpaceActivatesItem)) {
+    QTest::keyClick(window->pm, Qt::Key_Space);
+    EXPECT_EQ(a->FArmed, enabled) << "Space went to the list beneath the menu";
+  }
+  QTest::keyClick(window->pm, Qt::Key_Return);
+  EXPECT_FALSE(window->pm->isVisible());
+  EXPECT_NE(a->FArmed, enabled) << "the highlighted entry was not picked once";
+  // Closed, the menu gives the keys back to the list.
+  Press(Qt::Key_Delete);
+  EXPECT_EQ(window->FAlarms->Count(), 0);
 }
 
 struct RowKeyCase {

@@ -259,6 +259,18 @@ TEST_F(SettingsWindowTest, FirstShowingWithTheDefaults) {
   EXPECT_LE((window->frameGeometry().center() - screen.center()).manhattanLength(), 2);
 }
 
+// Each showing starts at the first control, not where the last one left the focus: keys
+// typed at once would otherwise go into the time format and change the clock.
+TEST_F(SettingsWindowTest, EachShowingStartsAtTheFirstControl) {
+  ShowBoth();
+  EXPECT_EQ(window->focusWidget(), window->Button3);
+  window->Edit1->setFocus();
+  window->Button1->click();
+  ASSERT_FALSE(window->isVisible());
+  window->Show();
+  EXPECT_EQ(window->focusWidget(), window->Button3);
+}
+
 TEST_F(SettingsWindowTest, KeepsItsPlaceAfterTheFirstShowing) {
   ShowBoth();
   window->move(17, 23);
