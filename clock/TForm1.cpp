@@ -295,7 +295,9 @@ void TForm1::ArmNextTick() {
 }
 
 void TForm1::AutoSave() {
+  SettingsStore->SetBusyTimeout(AutoSaveBusyTimeoutMs);
   SaveSettings();
+  SettingsStore->SetBusyTimeout(TRegistry::DefaultBusyTimeoutMs);
   FSaving = false;
   NextSave = Now() + AutoSaveInterval;
 }

@@ -519,6 +519,11 @@ TRegistry::TRegistry(std::string storePath, int busyTimeoutMs) : d(std::make_uni
 
 TRegistry::~TRegistry() = default;
 
+void TRegistry::SetBusyTimeout(int busyTimeoutMs) {
+  d->busyTimeoutMs = busyTimeoutMs;
+  if (d->db) sqlite3_busy_timeout(d->db, busyTimeoutMs);
+}
+
 std::string TRegistry::DefaultStorePath() {
   return XdgConfigHome() + "/VelvetDial/registry.db";
 }
