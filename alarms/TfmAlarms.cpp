@@ -48,7 +48,7 @@ QString OneLine(const std::string& text) {
 // A tool tip that shows the text exactly as typed: Qt takes a tool tip that looks like markup
 // for rich text, which would underline a "<u>" in a reminder or load a file an "<img>" names.
 QString PlainToolTip(const QString& text) {
-  return text.isEmpty() ? text : Qt::convertFromPlainText(text, Qt::WhiteSpacePre);
+  return text.isEmpty() ? text : Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
 }
 
 QString TextOrDash(const std::string& text) {

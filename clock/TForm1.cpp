@@ -270,10 +270,9 @@ void TForm1::FormClose(TCloseAction&) {
 
 void TForm1::tmrTimer() {
   FTicked = true;
-  // A new time zone (the laptop travelled, the user picked another) shows within a second,
-  // and alarms fall due by its local time.
-  // The save's rhythm is kept in local time: a zone further west would put the next save as
-  // many hours off.
+  // A new time zone (the laptop travelled, the user picked another) shows within half a
+  // second, and alarms fall due by its local time. The save's rhythm is kept in local time:
+  // a zone further west would put the next save as many hours off.
   if (FZoneWatch.Check()) NextSave = std::min(NextSave, Now() + AutoSaveInterval);
   // A hidden clock keeps checking its alarms and saving; only its text waits until it is
   // shown again.
@@ -300,7 +299,9 @@ void TForm1::ArmNextTick() {
 }
 
 void TForm1::AutoSave() {
+  const int wait = SettingsStore->SetBusyTimeout(AutoSaveBusyTimeoutMs);
   SaveSettings();
+  SettingsStore->SetBusyTimeout(wait);
   FSaving = false;
   NextSave = Now() + AutoSaveInterval;
 }

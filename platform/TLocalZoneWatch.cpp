@@ -31,6 +31,9 @@ bool TLocalZoneWatch::Check() {
   FNextLook = now + FEvery;
   const TZoneIdentity seen = Look();
   if (seen == FSeen) {
+    // Back as it was after a gap: anything else that read the zone meanwhile (a tzset of a
+    // library's own) found none, and the C library reads the file again only if needed.
+    if (FPassing) ReloadLocalZone();
     FPassing.reset();
     return false;
   }

@@ -10,6 +10,7 @@
 #include <ctime>
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include "platform/AutoStart.h"
 #include "platform/SqliteMemory.h"
@@ -518,6 +519,12 @@ TRegistry::TRegistry(std::string storePath, int busyTimeoutMs) : d(std::make_uni
 }
 
 TRegistry::~TRegistry() = default;
+
+int TRegistry::SetBusyTimeout(int busyTimeoutMs) {
+  const int before = std::exchange(d->busyTimeoutMs, busyTimeoutMs);
+  if (d->db) sqlite3_busy_timeout(d->db, busyTimeoutMs);
+  return before;
+}
 
 std::string TRegistry::DefaultStorePath() {
   return XdgConfigHome() + "/VelvetDial/registry.db";

@@ -72,6 +72,9 @@ class TRegistry {
   const std::string& StorePath() const;
   /// A user-facing sentence when the store file was damaged or unreadable at start; else empty.
   const std::string& StoreProblem() const;
+  /// How long the operations from now on wait for another program that holds the file locked;
+  /// answers the wait that was set before, to be put back.
+  int SetBusyTimeout(int busyTimeoutMs);
 
   HKEY RootKey() const;
   /// Selects the root; a change of root closes the open key.

@@ -27,15 +27,18 @@ namespace {
 
 // Why the store cannot even be read now (another program holding it locked, say), for a
 // message about a write that failed; empty when it can be read. A failed write does not
-// say so by itself.
+// say so by itself. The look does not wait: the write has waited for the store already.
 std::string StoreReadProblem() {
+  const int wait = SettingsStore->SetBusyTimeout(0);
+  std::string problem;
   try {
     SettingsStore->KeyExists(SettingsKey);
   } catch (const ERegistryUnreadable& e) {
-    return "The settings store " + SettingsStore->StorePath() + " could not be read: " + e.what() +
-           ".";
+    problem = "The settings store " + SettingsStore->StorePath() +
+              " could not be read: " + e.what() + ".";
   }
-  return {};
+  SettingsStore->SetBusyTimeout(wait);
+  return problem;
 }
 
 }  // namespace

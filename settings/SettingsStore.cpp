@@ -4,7 +4,7 @@ namespace vd {
 
 std::unique_ptr<TRegistry> SettingsStore;
 std::function<std::unique_ptr<TRegistry>()> NewSettingsStore = [] {
-  return std::make_unique<TRegistry>(TRegistry::DefaultStorePath(), ClockStoreBusyTimeoutMs);
+  return std::make_unique<TRegistry>();
 };
 bool TermsNotAccepted = false;
 

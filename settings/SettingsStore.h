@@ -10,11 +10,11 @@ namespace vd {
 /// The one store accessor, created by the clock window's FormCreate and shared by all.
 extern std::unique_ptr<TRegistry> SettingsStore;
 
-/// How long the running clock waits for another program that holds its store locked. The
-/// store is used on the thread that ticks: a longer wait would stop the shown time and every
-/// alarm for as long. A store still locked after it is unreadable for now; the next save, or
-/// the user's next OK, tries again.
-inline constexpr int ClockStoreBusyTimeoutMs = 100;
+/// How long the automatic save waits for another program that holds the store locked. It runs
+/// on the thread that ticks: a longer wait would stop the shown time and every alarm for as
+/// long. The saves the user waits for (OK, Exit, the end of the session) wait as long as the
+/// store's own default.
+inline constexpr int AutoSaveBusyTimeoutMs = 100;
 
 /// Makes the accessor that the clock window's FormCreate creates: the user's store. Tests
 /// replace it, for example with a short busy timeout.

@@ -59,6 +59,14 @@ void TFontDialog::SetFont(const TFont& font) {
   Chooser->setCurrentFont(shown);
   FLoadedFamily = Chooser->currentFont().family();
   ShowColor();
+  // Each opening starts at the chooser's first control, the face: the dialog is kept between
+  // openings, and keys typed at once into the list last left (the sizes) would pick a size.
+  for (QWidget* child : Chooser->findChildren<QWidget*>()) {
+    if (child->isEnabled() && (child->focusPolicy() & Qt::TabFocus)) {
+      child->setFocus(Qt::OtherFocusReason);
+      break;
+    }
+  }
 }
 
 TFont TFontDialog::Font() const {

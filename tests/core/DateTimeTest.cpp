@@ -206,11 +206,17 @@ TEST_F(ClockTest, EmptyClockRestoresTheSystemClock) {
 
 TEST_F(ClockTest, SystemNowIsTheLocalWallClock) {
   SetClock([] { return 1.0; });  // must not matter to SystemNow
-  // Retry until one second boundary is not crossed between the readings.
+  // Retry until one second boundary is not crossed between the readings. The fine wall clock,
+  // as SystemNow reads it: time() reads a coarse one that may still be in the second before.
+  const auto second = [] {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<std::time_t>(now.tv_sec);
+  };
   for (int attempt = 0; attempt < 5; ++attempt) {
-    const std::time_t first = std::time(nullptr);
+    const std::time_t first = second();
     const TDateTime value = SystemNow();
-    if (std::time(nullptr) != first) continue;
+    if (second() != first) continue;
     std::tm local{};
     ASSERT_NE(localtime_r(&first, &local), nullptr);
     int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, ms = 0;

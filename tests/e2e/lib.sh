@@ -206,6 +206,17 @@ wait_for_steady_window() {
 
 # The visible window with exactly this title, or nothing.
 window_named() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1; }
+# Waits up to 10 s for the visible window with exactly this title and prints it, or fails.
+wait_for_window() {
+  wait_until 100 sh -c "xdotool search --onlyvisible --name '^$1\$' | grep -q ." ||
+    { cat "$WORK/clock.log" >&2; fail "no window \"$1\""; }
+  window_named "$1"
+}
+# Waits up to 10 s for the window with exactly this title to be gone, or fails.
+wait_for_no_window() {
+  wait_until 100 sh -c "! xdotool search --onlyvisible --name '^$1\$' | grep -q ." ||
+    fail "the window \"$1\" stayed open"
+}
 
 # Starts openbox, a real window manager (frames, focus, its close key), and waits for it.
 start_window_manager() {

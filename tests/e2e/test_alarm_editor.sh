@@ -11,16 +11,6 @@ export TZ=UTC LANG=C.UTF-8 FAKETIME_DONT_FAKE_MONOTONIC=1 FAKETIME_NO_CACHE=1
 CLOCK_FILE="$WORK/faketime"
 echo "2024-03-05 14:07:00" >"$CLOCK_FILE"
 
-visible_window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1; }
-wait_for_window() {
-  wait_until 100 sh -c "xdotool search --onlyvisible --name '^$1\$' | grep -q ." ||
-    { cat "$WORK/clock.log" >&2; fail "no window \"$1\""; }
-  visible_window "$1"
-}
-wait_for_no_window() {
-  wait_until 100 sh -c "! xdotool search --onlyvisible --name '^$1\$' | grep -q ." ||
-    fail "the window \"$1\" stayed open"
-}
 # Pixels of the window's client area (x, y, width, height) that are not the list's white.
 ink_in() {
   local win=$1 x=$2 y=$3 w=$4 h=$5

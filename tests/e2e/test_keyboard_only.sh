@@ -11,15 +11,6 @@ export TZ=UTC LANG=C.UTF-8 FAKETIME_DONT_FAKE_MONOTONIC=1 FAKETIME_NO_CACHE=1
 CLOCK_FILE="$WORK/faketime"
 echo "2024-03-05 14:07:00" >"$CLOCK_FILE"
 
-wait_for_window() {
-  wait_until 100 sh -c "xdotool search --onlyvisible --name '^$1\$' | grep -q ." ||
-    { cat "$WORK/clock.log" >&2; fail "no window \"$1\""; }
-  window_named "$1"
-}
-wait_for_no_window() {
-  wait_until 100 sh -c "! xdotool search --onlyvisible --name '^$1\$' | grep -q ." ||
-    fail "the window \"$1\" stayed open"
-}
 # The window with the keyboard focus is window $1 (named $2).
 expect_focus() {
   wait_until 50 sh -c "[ \"\$(xdotool getwindowfocus)\" = $1 ]" || fail "$2 has no keyboard focus"

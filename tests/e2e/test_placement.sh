@@ -59,6 +59,9 @@ wm=$!
 PIDS+=("$wm")
 wait_until 50 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
   fail "awesome did not start"
+# awesome names itself before it has read its configuration and taken over the screen; a window
+# mapped meanwhile is adopted later where it stands, framed around it.
+sleep 1
 for start in 1 2 3; do
   start_clock
   win=$(wait_for_clock_window)

@@ -17,11 +17,6 @@ names_in() {  # window title, then the checker's options
     { cat "$WORK/names.txt" >&2; fail "$1: what a screen reader finds is not right"; }
   pass "$1: $(grep -vc '^FAIL' "$WORK/names.txt") controls, each named, no name twice"
 }
-wait_for_window() {
-  wait_until 100 sh -c "xdotool search --onlyvisible --name '^$1\$' | grep -q ." ||
-    { cat "$WORK/clock.log" >&2; fail "no window \"$1\""; }
-  window_named "$1"
-}
 focus_clock() { xdotool windowactivate --sync "$clock" 2>/dev/null || xdotool windowfocus --sync "$clock"; }
 
 start_x

@@ -341,9 +341,9 @@ TEST_F(SettingsTest, AStoreThatCannotBeWrittenReportsEverySave) {
 }
 
 // Another program takes the store while the clock runs (a sqlite3 shell, a backup tool). The
-// clock's own store waits for it no longer than about a tick, for the store is used on the
-// thread that ticks and every second and alarm would stand still meanwhile; OK then says
-// what kept it from saving.
+// automatic save waits for it no longer than about a tick, for it runs on the thread that
+// ticks and every second and alarm would stand still meanwhile; it says what kept it from
+// saving. The saves the user waits for wait as long as ever.
 TEST_F(SettingsTest, AStoreLockedWhileRunningHoldsNoTickUpAndSaysWhy) {
   {
     TRegistry store;
@@ -353,9 +353,11 @@ TEST_F(SettingsTest, AStoreLockedWhileRunningHoldsNoTickUpAndSaysWhy) {
   sqlite3* holder = nullptr;
   ASSERT_EQ(sqlite3_open(TRegistry::DefaultStorePath().c_str(), &holder), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  form.NextSave = Now();
   QElapsedTimer waited;
   waited.start();
-  form.SaveSettings(true);
+  form.tmrTimer();
+  ProcessEvents();  // the save runs just after the tick
   const qint64 waitedMs = waited.elapsed();
   sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
   sqlite3_close(holder);

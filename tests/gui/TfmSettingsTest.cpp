@@ -7,6 +7,7 @@
 #include <QFontDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QScreen>
 #include <QSlider>
@@ -433,6 +434,27 @@ TEST_F(SettingsWindowTest, FontDialogGivesTheShadowTheNewFontButItsOwnColour) {
   EXPECT_EQ(clock->lblShadow->Font(),
             (TFont{"DejaVu Serif", 300, clSilver, fsUnderline | fsStrikeOut}));
   EXPECT_EQ(window->TrackBar2->value(), 16);  // shown again only at the next showing
+}
+
+// The dialog is kept between openings; each starts at the face, not where the last left the
+// keyboard (in the sizes, keys typed at once would pick a size).
+TEST_F(SettingsWindowTest, FontDialogOpensAtTheFaceEachTime) {
+  ShowBoth();
+  std::vector<QWidget*> focused;
+  ModalAnswer answer([&](QDialog& d) {
+    focused.push_back(d.focusWidget());
+    const QList<QListView*> lists = d.findChildren<QListView*>();
+    if (!lists.isEmpty()) lists.back()->setFocus();  // the sizes
+    return int(QDialog::Rejected);
+  });
+  window->Button3->click();
+  window->Button3->click();
+  ASSERT_EQ(focused.size(), 2u);
+  ASSERT_NE(focused[0], nullptr);
+  EXPECT_EQ(focused[1], focused[0]);
+  const QList<QListView*> lists = window->FontDialog().findChildren<QListView*>();
+  ASSERT_FALSE(lists.isEmpty());
+  EXPECT_EQ(focused[0], lists.front()) << "not the list of faces";
 }
 
 TEST_F(SettingsWindowTest, FontDialogCancelledOrLeftAsItWasChangesNothing) {
