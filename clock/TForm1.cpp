@@ -236,7 +236,10 @@ void TForm1::setVisible(bool visible) {
     // The place it was shown at is the one after the showing's own checks: a place off every
     // screen has been brought onto one by now, and that is where the clock is meant to be.
     FPlacedAt = pos();
-    if (X11WindowManagerRunning()) FPlacing.start();
+    if (X11WindowManagerRunning()) {
+      FPlacing.start();
+      AskForEveryWorkspace(this);
+    }
   }
 }
 
@@ -318,7 +321,13 @@ void TForm1::ShowTime() {
   }
   const QSize fitted(Label1->width() + ShadowDepthValue + 6,
                      Label1->height() + ShadowDepthValue + 2);
-  if (size() != fitted) setFixedSize(fitted);
+  if (size() != fitted) {
+    const auto bordered = X11BorderedOrigin(this);
+    setFixedSize(fitted);
+    // The resize went out with the window's area's corner, which a bordered window without a
+    // frame takes for its outer one: it is put back.
+    if (bordered) MoveTo(*bordered);
+  }
   if (FBroughtInFrom) {
     const QRect stored(*FBroughtInFrom, FrameGeometry(*this).size());
     FBroughtInFrom.reset();
@@ -399,8 +408,9 @@ void TForm1::Label1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, int 
 
 void TForm1::Label1MouseMove(Qt::KeyboardModifiers, int X, int Y) {
   if (!DragActive) return;
-  move(x(), y() + (Y - DragY));
-  move(x() + (X - DragX), y());
+  const QPoint from = Place();
+  MoveTo({from.x(), from.y() + (Y - DragY)});
+  MoveTo({from.x() + (X - DragX), from.y() + (Y - DragY)});
 }
 
 void TForm1::Label1MouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
@@ -568,9 +578,9 @@ void TForm1::moveEvent(QMoveEvent* event) {
   // insists wins. Later moves by the window manager (the user moving it that way) stand,
   // and so does any move without a window manager: then nobody else places the window.
   if (FPlacing.isValid() && FPlacing.elapsed() < kPlacingMs && FPlacingRetries < 3 &&
-      pos() != FPlacedAt) {
+      Place() != FPlacedAt) {
     ++FPlacingRetries;
-    move(FPlacedAt);
+    MoveTo(FPlacedAt);
     return;
   }
   // Otherwise Qt's idea of the place is checked against where the window really is. Both
@@ -579,6 +589,23 @@ void TForm1::moveEvent(QMoveEvent* event) {
   // the window by that width at every report, for ever.
   if (const auto real = X11WindowOrigin(this); real && *real != geometry().topLeft())
     move(pos() + (*real - geometry().topLeft()));
+}
+
+QPoint TForm1::Place() const {
+  if (const auto outer = X11BorderedOrigin(this)) return *outer;
+  return pos();
+}
+
+void TForm1::MoveTo(QPoint place) {
+  // Qt asks the X server for the place of the window's area, inside its border. A window with
+  // a border of its own and no frame is placed by the corner outside that border (by X itself,
+  // and by dwm, which gives its windows a border so): Qt is asked for the place that lands the
+  // outer corner where it is meant to be.
+  if (X11BorderedOrigin(this))
+    move(place - (geometry().topLeft() - pos()));
+  else
+    move(place);
+  if (FPlacing.isValid()) FPlacedAt = place;
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {

@@ -13,6 +13,18 @@ namespace vd {
 /// is hidden. Does nothing off X11 (offscreen, or a native Wayland session).
 void SetFloatingWindowStates(QWidget* window);
 
+/// The outer corner of a window that has an X border of its own and no frame around it (dwm
+/// draws its border that way): the place to keep and to move from. Qt's idea of such a
+/// window's place swings between that corner and its area inside the border, as it counts the
+/// border into the frame or not. Empty for a framed or borderless window, and off X11.
+std::optional<QPoint> X11BorderedOrigin(const QWidget* window);
+
+/// Asks the window manager, once the window is mapped, to put it on every workspace. KWin
+/// takes the number of the current workspace at mapping whatever the window's property
+/// says, but moves a mapped window to all of them when asked as a pager asks. Does nothing
+/// off X11.
+void AskForEveryWorkspace(QWidget* window);
+
 /// Whether a window manager runs on the X11 screen (it names itself on the root window);
 /// false off X11.
 bool X11WindowManagerRunning();

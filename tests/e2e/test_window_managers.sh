@@ -124,8 +124,10 @@ switch_workspace() {  # how, to the second (2) or back to the first (1)
 }
 
 # An i3 that floats nothing of its own accord: the clock asks to float (a utility window).
+# i3 names its first workspace after the first workspace key it reads: "1" comes first.
 I3_CONFIG='# i3 config file (v4)
 font pango:DejaVu Sans 8
+bindsym Mod1+1 workspace 1
 bindsym Mod1+2 workspace 2'
 
 run_manager() {
@@ -173,8 +175,9 @@ run_manager() {
   at=$(client_origin "$win")
   sleep 0.5
   steady=$(client_origin "$win")
-  # The stored place is the window's outer corner: a manager that draws a border round the
-  # clock (awesome, dwm) shows its own area that border's width further in, on both sides.
+  # The stored place is the window's outer corner: a manager that frames the clock with a
+  # border (awesome) shows its own area that border's width further in, on both sides; a
+  # border on the window itself (dwm) lies inside the place, which xwininfo's corner includes.
   local edge x y
   read -r x y <<<"$at"
   edge=$((x - left))
