@@ -101,7 +101,9 @@ press_on_digits() {  # window, then xdotool's commands with the pointer on its d
   local win=$1
   shift
   eval "$(xdotool getwindowgeometry --shell "$win")"
-  xdotool mousemove --sync $((X + 12)) $((Y + HEIGHT / 2)) "$@"
+  # No --sync: it waits 15 s for a pointer that is there already (after a drag it is), and the
+  # server keeps the move and the buttons in order anyway.
+  xdotool mousemove $((X + 12)) $((Y + HEIGHT / 2)) "$@"
 }
 desktop_of() {  # window or "root": its workspace, or the root's current one ("all": every one)
   local value
@@ -289,7 +291,9 @@ for entry in "${MANAGERS[@]}"; do
     row "$name" start 1 "${command%% *} is not installed"
     continue
   fi
+  began=$SECONDS
   run_manager "$name" "$command" "$bus" "$how"
+  echo "$name: $((SECONDS - began)) s"
 done
 
 [ ${#FAILED[@]} -eq 0 ] || fail "rows failed: ${FAILED[*]}"
