@@ -408,9 +408,7 @@ void TForm1::Label1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, int 
 
 void TForm1::Label1MouseMove(Qt::KeyboardModifiers, int X, int Y) {
   if (!DragActive) return;
-  const QPoint from = Place();
-  MoveTo({from.x(), from.y() + (Y - DragY)});
-  MoveTo({from.x() + (X - DragX), from.y() + (Y - DragY)});
+  MoveTo(Place() + QPoint(X - DragX, Y - DragY));
 }
 
 void TForm1::Label1MouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
@@ -599,10 +597,10 @@ QPoint TForm1::Place() const {
 void TForm1::MoveTo(QPoint place) {
   // Qt asks the X server for the place of the window's area, inside its border. A window with
   // a border of its own and no frame is placed by the corner outside that border (by X itself,
-  // and by dwm, which gives its windows a border so): Qt is asked for the place that lands the
-  // outer corner where it is meant to be.
+  // and by dwm, which gives its windows a border so): such a window is moved in X's terms, and
+  // Qt learns the place from the server's report, as from any move by the window manager.
   if (X11BorderedOrigin(this))
-    move(place - (geometry().topLeft() - pos()));
+    X11MoveOuterCorner(this, place);
   else
     move(place);
   if (FPlacing.isValid()) FPlacedAt = place;

@@ -23,6 +23,9 @@ class TTransientWindows : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  /// Whether `widget` is one of the windows kept above the owner.
+  bool Follows(const QWidget* widget) const;
+
   QWidget* FOwner;
 };
 

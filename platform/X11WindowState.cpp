@@ -95,6 +95,30 @@ void SetFloatingWindowStates(QWidget* window) {
   xcb_flush(connection);
 }
 
+void X11MoveOuterCorner(QWidget* window, QPoint place) {
+  xcb_connection_t* connection = X11Connection();
+  if (!window || !connection || !window->testAttribute(Qt::WA_WState_Created)) return;
+  const std::uint32_t corner[] = {static_cast<std::uint32_t>(place.x()),
+                                  static_cast<std::uint32_t>(place.y())};
+  xcb_configure_window(connection, static_cast<xcb_window_t>(window->winId()),
+                       XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, corner);
+  xcb_flush(connection);
+}
+
+void X11SetTransientFor(QWidget* window, QWidget* owner) {
+  xcb_connection_t* connection = X11Connection();
+  if (!window || !connection || !window->testAttribute(Qt::WA_WState_Created)) return;
+  const auto id = static_cast<xcb_window_t>(window->winId());
+  if (owner && owner->testAttribute(Qt::WA_WState_Created)) {
+    const auto ownerId = static_cast<xcb_window_t>(owner->winId());
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_TRANSIENT_FOR,
+                        XCB_ATOM_WINDOW, 32, 1, &ownerId);
+  } else {
+    xcb_delete_property(connection, id, XCB_ATOM_WM_TRANSIENT_FOR);
+  }
+  xcb_flush(connection);
+}
+
 void AskForEveryWorkspace(QWidget* window) {
   xcb_connection_t* connection = window ? X11Connection() : nullptr;
   if (!connection || !window->testAttribute(Qt::WA_WState_Created)) return;

@@ -19,10 +19,19 @@ void SetFloatingWindowStates(QWidget* window);
 /// border into the frame or not. Empty for a framed or borderless window, and off X11.
 std::optional<QPoint> X11BorderedOrigin(const QWidget* window);
 
-/// Asks the window manager, once the window is mapped, to put it on every workspace. KWin
-/// takes the number of the current workspace at mapping whatever the window's property
-/// says, but moves a mapped window to all of them when asked as a pager asks. Does nothing
-/// off X11.
+/// Asks for the window's outer corner at `place`, in the X server's own terms (the corner
+/// outside any border of the window's own). Does nothing off X11.
+void X11MoveOuterCorner(QWidget* window, QPoint place);
+
+/// Makes a shown window a transient of `owner` (none when `owner` is null) on the X server at
+/// once: Qt writes the link only when it maps a window, so a window already shown keeps the
+/// one it was shown with. Does nothing off X11.
+void X11SetTransientFor(QWidget* window, QWidget* owner);
+
+/// Asks the window manager to put the window on every workspace; call it right after asking
+/// for the window to be mapped, so that the manager handles the map first. KWin takes the
+/// number of the current workspace at mapping whatever the window's property says, but moves
+/// a managed window to all of them when asked as a pager asks. Does nothing off X11.
 void AskForEveryWorkspace(QWidget* window);
 
 /// Whether a window manager runs on the X11 screen (it names itself on the root window);

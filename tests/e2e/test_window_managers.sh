@@ -28,6 +28,7 @@ HIDES_ALL="its Show Desktop hides every window but docks and the desktop"
 declare -A LIMITS=(
   [dwm:workspace]="dwm has no sticky windows: a window is on the tags it was given"
   [openbox:show-desktop]=$HIDES_ALL
+  [mutter:show-desktop]=$HIDES_ALL
   [marco:show-desktop]=$HIDES_ALL
   [metacity:show-desktop]=$HIDES_ALL
   [icewm:show-desktop]=$HIDES_ALL
@@ -89,6 +90,48 @@ sys.exit(0 if order.index(a) > order.index(b) else 1)
 PY
 }
 
+# A desktop window, as a desktop session has one under its windows (KWin's Show Desktop raises
+# it, and does nothing at all without one); it lives until the test ends.
+start_desktop_window() {
+  python3 - <<'PY' &
+import ctypes, time
+x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
+x11.XOpenDisplay.restype = ctypes.c_void_p
+x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+display = x11.XOpenDisplay(None)
+x11.XDefaultRootWindow.restype = ctypes.c_ulong
+x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+x11.XCreateSimpleWindow.restype = ctypes.c_ulong
+x11.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_int] * 2 + \
+    [ctypes.c_uint] * 3 + [ctypes.c_ulong] * 2
+window = x11.XCreateSimpleWindow(display, x11.XDefaultRootWindow(display), 0, 0, 1024, 768,
+                                 0, 0, 0x336699)
+x11.XInternAtom.restype = ctypes.c_ulong
+x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+kind = ctypes.c_ulong(x11.XInternAtom(display, b"_NET_WM_WINDOW_TYPE_DESKTOP", 0))
+x11.XChangeProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong,
+                                ctypes.c_int, ctypes.c_int, ctypes.c_void_p, ctypes.c_int]
+x11.XChangeProperty(display, window, x11.XInternAtom(display, b"_NET_WM_WINDOW_TYPE", 0),
+                    4, 32, 0, ctypes.byref(kind), 1)  # type ATOM, replace
+x11.XStoreName.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_char_p]
+x11.XStoreName(display, window, b"desktop")
+x11.XMapWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+x11.XMapWindow(display, window)
+x11.XFlush.argtypes = [ctypes.c_void_p]
+x11.XFlush(display)
+while True:
+    time.sleep(3600)
+PY
+  PIDS+=($!)
+  wait_until 30 sh -c "xdotool search --name '^desktop\$' | grep -q ."
+}
+# Whether a window is shown to the user: mapped, and not hidden by its manager (Mutter keeps
+# the windows that Show Desktop hides mapped, marked hidden and iconic).
+shown() {
+  viewable "$1" || return 1
+  ! xprop -id "$1" _NET_WM_STATE WM_STATE 2>/dev/null | grep -q '_NET_WM_STATE_HIDDEN\|Iconic'
+}
+
 beneath_or_missing() {  # window, how it was asked for
   if [ -n "$1" ]; then echo "is beneath the clock"; else echo "did not open${2:+ $2}"; fi
 }
@@ -141,12 +184,14 @@ run_manager() {
   start_x
   if [ "$bus" = yes ]; then
     # The manager's session bus is the clock's too, as in a session.
-    dbus-run-session -- sh -c "echo \"\$DBUS_SESSION_BUS_ADDRESS\" >'$WORK/bus'; exec $command" \
-      >"$WORK/$name.log" 2>&1 &
-    wm=$!
+    # The manager's own process is the one to end: dbus-run-session then ends its bus.
+    dbus-run-session -- sh -c "echo \$\$ >'$WORK/pid'; echo \"\$DBUS_SESSION_BUS_ADDRESS\" \
+      >'$WORK/bus'; exec $command" >"$WORK/$name.log" 2>&1 &
+    PIDS+=($!)
     wait_until 50 test -s "$WORK/bus" || { row "$name" start 1 "no session bus"; return; }
+    wm=$(cat "$WORK/pid")
     export DBUS_SESSION_BUS_ADDRESS="$(cat "$WORK/bus")"
-    rm "$WORK/bus"
+    rm "$WORK/bus" "$WORK/pid"
   else
     eval "$command" >"$WORK/$name.log" 2>&1 &
     wm=$!
@@ -164,6 +209,7 @@ run_manager() {
     # Some start with one workspace (KWin): four, as most desktops have.
     wmctrl -n 4 2>/dev/null
     wait_until 20 sh -c '[ "$(wmctrl -d | wc -l)" -ge 2 ]'
+    start_desktop_window
   fi
 
   rm -rf "$XDG_CONFIG_HOME/VelvetDial"
@@ -177,13 +223,15 @@ run_manager() {
   at=$(client_origin "$win")
   sleep 0.5
   steady=$(client_origin "$win")
-  # The stored place is the window's outer corner: a manager that frames the clock with a
-  # border (awesome) shows its own area that border's width further in, on both sides; a
-  # border on the window itself (dwm) lies inside the place, which xwininfo's corner includes.
-  local edge x y
+  # The stored place is the window's outer corner: awesome frames the clock with a border and
+  # shows its own area that border's width further in, on both sides; everywhere else the
+  # clock is exactly there (dwm's border is the window's own, inside xwininfo's corner).
+  local edge x y framed=0
+  [ "$name" = awesome ] && framed=1
   read -r x y <<<"$at"
   edge=$((x - left))
-  [ "$steady" = "$at" ] && [ $((y - top)) = "$edge" ] && [ "$edge" -ge 0 ] && [ "$edge" -le 2 ]
+  [ "$steady" = "$at" ] && [ $((y - top)) = "$edge" ] &&
+    if [ $framed = 1 ]; then [ "$edge" -ge 1 ] && [ "$edge" -le 2 ]; else [ "$edge" = 0 ]; fi
   row "$name" place $? "stored at $left,$top, shown at $at, then $steady"
 
   xlogo -geometry 300x200+20+20 2>/dev/null &
@@ -207,10 +255,18 @@ run_manager() {
  clock $(desktop_of "$win"), other $(desktop_of "$logo"), current $(desktop_of root))"
   switch_workspace "$how" 1
 
+  # Show Desktop counts only where it hides the other window (it hides it, or covers it with
+  # the desktop): the clock is then still shown, above the desktop.
+  local desktop
+  desktop=$(window_named desktop)
   wmctrl -k on 2>/dev/null
   sleep 0.5
-  viewable "$win"
-  row "$name" show-desktop $? "Show Desktop hid the clock"
+  if ! shown "$logo" || { [ -n "$desktop" ] && stacked_above "$desktop" "$logo"; }; then
+    shown "$win" && { [ -z "$desktop" ] || stacked_above "$win" "$desktop"; }
+    row "$name" show-desktop $? "Show Desktop hid the clock"
+  else
+    printf '%-9s %-16s none: Show Desktop hid nothing here\n' "$name" show-desktop
+  fi
   wmctrl -k off 2>/dev/null
   sleep 0.3
   kill "$other" 2>/dev/null
@@ -243,16 +299,25 @@ run_manager() {
 
   # The clock's own keys act while it has the keyboard: F10 opens the alarms.
   press_on_digits "$win" click 1
-  sleep 0.3
+  wait_until 20 sh -c "xprop -root _NET_ACTIVE_WINDOW | grep -q '$(printf '%#x' "$win")\$'"
   xdotool key F10
   alarms=$(window_appears 'Alarms and reminders') && stacked_above "$alarms" "$win"
   row "$name" keys-alarms $? "the alarms window $(beneath_or_missing "$alarms" at F10)"
+  # Insert in the list opens the editor of a new alarm; Escape leaves no trace of it.
+  local editor=""
+  if [ -n "$alarms" ]; then
+    xdotool windowactivate "$alarms" 2>/dev/null
+    sleep 0.3
+    xdotool key Insert
+    editor=$(window_appears 'Alarm / reminder details') && stacked_above "$editor" "$win"
+    row "$name" editor-above $? "the editor $(beneath_or_missing "$editor" at Insert)"
+    [ -n "$editor" ] && xdotool key Escape
+  fi
 
   press_on_digits "$win" click --repeat 2 --delay 80 1
   settings=$(window_appears 'Clock Settings') && stacked_above "$settings" "$win"
   row "$name" settings-above $? \
     "the settings window $(beneath_or_missing "$settings" at a double click)"
-  # A window from outside comes up later: the settings window stays above the clock.
 
   stop_clock TERM
   [ "$(stored_int WinLeft),$(stored_int WinTop)" = "$((left - edge)),$((top - edge))" ]

@@ -104,5 +104,21 @@ TEST_F(TransientWindowsTest, AWindowShownWhileTheClockIsHiddenIsNobodysTransient
   EXPECT_EQ(TransientParentOf(*fmAlarms), Form1->windowHandle());
 }
 
+TEST_F(TransientWindowsTest, WindowsThatStayOpenFollowTheClockHiddenAndShownAgain) {
+  // The list stays open while the clock goes to the notification area and comes back: it is
+  // let go with the clock and is the clock's again when the clock shows, without being shown
+  // anew (it would open beneath the clock otherwise).
+  fmAlarms->Show();
+  ProcessEvents();
+  ASSERT_EQ(TransientParentOf(*fmAlarms), Form1->windowHandle());
+  Form1->hide();
+  ProcessEvents();
+  EXPECT_TRUE(fmAlarms->isVisible());
+  EXPECT_EQ(TransientParentOf(*fmAlarms), nullptr);
+  Form1->show();
+  ProcessEvents();
+  EXPECT_EQ(TransientParentOf(*fmAlarms), Form1->windowHandle());
+}
+
 }  // namespace
 }  // namespace vd::test
