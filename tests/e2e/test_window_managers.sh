@@ -286,6 +286,19 @@ run_manager() {
   row "$name" drag $? "dragged by 70,50 from $left,$top to $at"
   read -r left top <<<"$at"
 
+  # The wheel makes the digits larger and smaller again: the clock grows and shrinks from its
+  # corner, which stays where it was dropped.
+  local width grown
+  width=$(xwininfo -id "$win" | awk '/^  Width/ {print $2}')
+  press_on_digits "$win" click 4 click 4
+  sleep 0.5
+  grown=$(xwininfo -id "$win" | awk '/^  Width/ {print $2}')
+  at=$(client_origin "$win")
+  press_on_digits "$win" click 5 click 5
+  sleep 0.5
+  [ "$grown" -gt "$width" ] && [ "$at" = "$left $top" ] && [ "$(client_origin "$win")" = "$left $top" ]
+  row "$name" wheel $? "$width px wide, $grown after two notches at $at, then at $(client_origin "$win")"
+
   press_on_digits "$win" click 3
   sleep 0.5
   local menu
