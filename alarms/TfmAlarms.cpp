@@ -57,7 +57,10 @@ QString TextOrDash(const std::string& text) {
 
 }  // namespace
 
-TfmAlarms::TfmAlarms() {
+// A dialog to the window manager: X11 keeps only a dialog or a tool window above the window
+// it belongs to (the clock), never a plain window.
+TfmAlarms::TfmAlarms()
+    : TForm(nullptr, Qt::Dialog | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint) {
   setObjectName("fmAlarms");
   setWindowTitle("Alarms and reminders");
   move(649, 288);

@@ -24,6 +24,7 @@
 #include "platform/TApplication.h"
 #include "platform/TCompositorWatch.h"
 #include "platform/TScreenWatch.h"
+#include "platform/TTransientWindows.h"
 #include "platform/X11Connection.h"
 #include "platform/X11Shape.h"
 #include "platform/X11WindowState.h"
@@ -82,7 +83,9 @@ TForm1::TForm1(TNotificationArea* area)
   };
   setFocusPolicy(Qt::StrongFocus);
   move(0, 0);
-  resize(172, 34);
+  // The window's size is always its text's: fixed, so that the window manager knows it.
+  // A tiling manager (dwm) floats a window of fixed size where it would tile any other.
+  setFixedSize(172, 34);
 
   // Created in this order: the later label is painted over the earlier one.
   lblShadow = new TLabel(this);
@@ -147,6 +150,8 @@ TForm1::TForm1(TNotificationArea* area)
   CreateMenu();
   // A screen that goes or shrinks must not take the clock out of reach.
   new TScreenWatch(this);
+  // The program's other windows open above the clock, which floats above everything else.
+  new TTransientWindows(this);
 
   ColorDepth = [this] {
     const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
@@ -231,7 +236,10 @@ void TForm1::setVisible(bool visible) {
     // The place it was shown at is the one after the showing's own checks: a place off every
     // screen has been brought onto one by now, and that is where the clock is meant to be.
     FPlacedAt = pos();
-    if (X11WindowManagerRunning()) FPlacing.start();
+    if (X11WindowManagerRunning()) {
+      FPlacing.start();
+      AskForEveryWorkspace(this);
+    }
   }
 }
 
@@ -313,7 +321,13 @@ void TForm1::ShowTime() {
   }
   const QSize fitted(Label1->width() + ShadowDepthValue + 6,
                      Label1->height() + ShadowDepthValue + 2);
-  if (size() != fitted) resize(fitted);
+  if (size() != fitted) {
+    const auto bordered = X11BorderedOrigin(this);
+    setFixedSize(fitted);
+    // The resize went out with the window's area's corner, which a bordered window without a
+    // frame takes for its outer one: it is put back.
+    if (bordered) MoveTo(*bordered);
+  }
   if (FBroughtInFrom) {
     const QRect stored(*FBroughtInFrom, FrameGeometry(*this).size());
     FBroughtInFrom.reset();
@@ -394,8 +408,7 @@ void TForm1::Label1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, int 
 
 void TForm1::Label1MouseMove(Qt::KeyboardModifiers, int X, int Y) {
   if (!DragActive) return;
-  move(x(), y() + (Y - DragY));
-  move(x() + (X - DragX), y());
+  MoveTo(Place() + QPoint(X - DragX, Y - DragY));
 }
 
 void TForm1::Label1MouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
@@ -563,9 +576,9 @@ void TForm1::moveEvent(QMoveEvent* event) {
   // insists wins. Later moves by the window manager (the user moving it that way) stand,
   // and so does any move without a window manager: then nobody else places the window.
   if (FPlacing.isValid() && FPlacing.elapsed() < kPlacingMs && FPlacingRetries < 3 &&
-      pos() != FPlacedAt) {
+      Place() != FPlacedAt) {
     ++FPlacingRetries;
-    move(FPlacedAt);
+    MoveTo(FPlacedAt);
     return;
   }
   // Otherwise Qt's idea of the place is checked against where the window really is. Both
@@ -574,6 +587,23 @@ void TForm1::moveEvent(QMoveEvent* event) {
   // the window by that width at every report, for ever.
   if (const auto real = X11WindowOrigin(this); real && *real != geometry().topLeft())
     move(pos() + (*real - geometry().topLeft()));
+}
+
+QPoint TForm1::Place() const {
+  if (const auto outer = X11BorderedOrigin(this)) return *outer;
+  return pos();
+}
+
+void TForm1::MoveTo(QPoint place) {
+  // Qt asks the X server for the place of the window's area, inside its border. A window with
+  // a border of its own and no frame is placed by the corner outside that border (by X itself,
+  // and by dwm, which gives its windows a border so): such a window is moved in X's terms, and
+  // Qt learns the place from the server's report, as from any move by the window manager.
+  if (X11BorderedOrigin(this))
+    X11MoveOuterCorner(this, place);
+  else
+    move(place);
+  if (FPlacing.isValid()) FPlacedAt = place;
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {

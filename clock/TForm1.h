@@ -132,6 +132,10 @@ class TForm1 : public TForm {
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
+  /// Where the window is, as it is kept and dragged: its outer corner.
+  QPoint Place() const;
+  /// Moves the window's outer corner to `place`.
+  void MoveTo(QPoint place);
 
  private:
   void CreateMenu();

@@ -42,6 +42,24 @@ std::optional<QPoint> X11WindowOrigin(QWidget* window) {
   return origin;
 }
 
+std::optional<QPoint> X11BorderedOrigin(const QWidget* window) {
+  xcb_connection_t* connection = X11Connection();
+  if (!window || !connection || !window->testAttribute(Qt::WA_WState_Created)) return std::nullopt;
+  const auto id = static_cast<xcb_window_t>(window->winId());
+  xcb_query_tree_reply_t* tree =
+      xcb_query_tree_reply(connection, xcb_query_tree(connection, id), nullptr);
+  const bool unframed = tree && tree->parent == tree->root;
+  std::free(tree);
+  if (!unframed) return std::nullopt;
+  xcb_get_geometry_reply_t* geometry =
+      xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr);
+  std::optional<QPoint> origin;
+  // A child of the root has its place in root coordinates: the corner outside its border.
+  if (geometry && geometry->border_width > 0) origin = QPoint(geometry->x, geometry->y);
+  std::free(geometry);
+  return origin;
+}
+
 void SetFloatingWindowStates(QWidget* window) {
   xcb_connection_t* connection = window ? X11Connection() : nullptr;
   if (!connection) return;
@@ -74,6 +92,51 @@ void SetFloatingWindowStates(QWidget* window) {
   if (desktop != XCB_ATOM_NONE)
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, desktop, XCB_ATOM_CARDINAL, 32, 1,
                         &allDesktops);
+  xcb_flush(connection);
+}
+
+void X11MoveOuterCorner(QWidget* window, QPoint place) {
+  xcb_connection_t* connection = X11Connection();
+  if (!window || !connection || !window->testAttribute(Qt::WA_WState_Created)) return;
+  const std::uint32_t corner[] = {static_cast<std::uint32_t>(place.x()),
+                                  static_cast<std::uint32_t>(place.y())};
+  xcb_configure_window(connection, static_cast<xcb_window_t>(window->winId()),
+                       XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, corner);
+  xcb_flush(connection);
+}
+
+void X11SetTransientFor(QWidget* window, QWidget* owner) {
+  xcb_connection_t* connection = X11Connection();
+  if (!window || !connection || !window->testAttribute(Qt::WA_WState_Created)) return;
+  const auto id = static_cast<xcb_window_t>(window->winId());
+  if (owner && owner->testAttribute(Qt::WA_WState_Created)) {
+    const auto ownerId = static_cast<xcb_window_t>(owner->winId());
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_TRANSIENT_FOR,
+                        XCB_ATOM_WINDOW, 32, 1, &ownerId);
+  } else {
+    xcb_delete_property(connection, id, XCB_ATOM_WM_TRANSIENT_FOR);
+  }
+  xcb_flush(connection);
+}
+
+void AskForEveryWorkspace(QWidget* window) {
+  xcb_connection_t* connection = window ? X11Connection() : nullptr;
+  if (!connection || !window->testAttribute(Qt::WA_WState_Created)) return;
+  const xcb_screen_t* screen = X11DefaultScreen(connection).Screen;
+  const xcb_atom_t desktop = X11Atom(connection, "_NET_WM_DESKTOP");
+  if (!screen || desktop == XCB_ATOM_NONE) return;
+  // The message a pager sends to move a window to "all" workspaces; the source indication 2
+  // says it comes from the user's side, which managers with focus-stealing rules honour.
+  xcb_client_message_event_t message{};
+  message.response_type = XCB_CLIENT_MESSAGE;
+  message.format = 32;
+  message.window = static_cast<xcb_window_t>(window->winId());
+  message.type = desktop;
+  message.data.data32[0] = 0xFFFFFFFF;
+  message.data.data32[1] = 2;
+  xcb_send_event(connection, 0, screen->root,
+                 XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                 reinterpret_cast<const char*>(&message));
   xcb_flush(connection);
 }
 

@@ -16,6 +16,10 @@ if [ "${1:-}" = "--desktop" ]; then
   PACKAGES+=(xvfb xauth xdotool trayer x11-utils x11-apps imagemagick faketime picom hsetroot openbox python3 sqlite3 wmctrl
     weston xwayland qt6-wayland libxext6 strace tzdata
     dbus-daemon at-spi2-core python3-pyatspi)
+  # The window managers of the desktop test over them, each started as a session would start
+  # it (Marco reads its settings schemas from mate-settings-daemon-common).
+  PACKAGES+=(kwin-x11 mutter xfwm4 marco mate-settings-daemon-common metacity fluxbox icewm i3-wm
+    dwm awesome)
   # The fuzz targets: clang with libFuzzer and the sanitizers' run-time libraries.
   PACKAGES+=(clang libclang-rt-14-dev)
 fi

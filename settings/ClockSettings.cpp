@@ -95,8 +95,8 @@ std::vector<TSettingValue> TForm1::SettingValues() const {
   const bool shown = isVisible() || FShowingRefused;
   return {
       {"TimeFormat", TimeFormatText},
-      {"WinLeft", x()},
-      {"WinTop", y()},
+      {"WinLeft", Place().x()},
+      {"WinTop", Place().y()},
       {"Font", font.Name},
       {"FontSize", font.Size},
       {"FontColor", static_cast<int>(font.Color)},
