@@ -1,5 +1,9 @@
 // The settings window on real widgets offscreen, acting on a real clock window, with the
 // store in a temporary XDG_CONFIG_HOME and the font and colour dialogs answered at their hook.
+#include <map>
+#include <string>
+
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
@@ -501,6 +505,35 @@ TEST_F(SettingsWindowTest, FontDialogTakesEscapeAndEnterForItself) {
   QTest::keyClick(dialog.Chooser->findChild<QLineEdit*>(), Qt::Key_Return);
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
   EXPECT_FALSE(dialog.Chooser->isHidden());
+}
+
+// What a screen reader says for each control of the font dialog that takes the focus, Qt's
+// chooser inside it included: a field that hands its focus to a list is still announced as
+// focusable, so it is counted too. Shared or missing names are the faults.
+TEST(FontDialog, EveryControlSaysWhatItSets) {
+  TFontDialog dialog;
+  dialog.SetFont({"Verdana", 16, clNavy, 0});
+  dialog.show();
+  std::map<std::string, int> spoken;
+  int focusable = 0;
+  for (QWidget* control : dialog.findChildren<QWidget*>()) {
+    if (control->focusPolicy() == Qt::NoFocus || !control->isVisibleTo(&dialog)) continue;
+    ++focusable;
+    const std::string name = SpokenName(*control);
+    EXPECT_FALSE(name.empty()) << "a " << control->metaObject()->className() << " without a name";
+    if (!name.empty()) ++spoken[name];
+  }
+  // Faces, styles and sizes with the field above each, the effects, the sample, the writing
+  // system, the colour, OK and Cancel.
+  EXPECT_GE(focusable, 13);
+  for (const auto& [name, count] : spoken) EXPECT_EQ(count, 1) << "\"" << name << "\" said twice";
+  const QList<QListView*> lists =
+      dialog.Chooser->findChildren<QListView*>(Qt::FindDirectChildrenOnly);
+  ASSERT_EQ(lists.size(), 3);
+  EXPECT_EQ(lists[0]->accessibleName(), "Font family");
+  EXPECT_EQ(lists[1]->accessibleName(), "Font style");
+  EXPECT_EQ(lists[2]->accessibleName(), "Font size");
+  EXPECT_EQ(dialog.bColor->accessibleName(), "Font colour");
 }
 
 struct ColorCase {
