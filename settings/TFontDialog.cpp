@@ -127,7 +127,7 @@ bool TFontDialog::eventFilter(QObject* watched, QEvent* event) {
 void TFontDialog::bColorClick() {
   QColorDialog dialog(this);
   dialog.setObjectName("cdFont");
-  if (RunColorDialog(dialog, FColor)) ShowColor();
+  if (RunColorDialog(dialog, FColor, bColor->accessibleName())) ShowColor();
 }
 
 void TFontDialog::ShowColor() {

@@ -1,7 +1,9 @@
 // The settings window on real widgets offscreen, acting on a real clock window, with the
 // store in a temporary XDG_CONFIG_HOME and the font and colour dialogs answered at their hook.
 #include <map>
+#include <set>
 #include <string>
+#include <vector>
 
 #include <QAccessible>
 #include <QApplication>
@@ -416,6 +418,7 @@ TEST_F(SettingsWindowTest, FontDialogGivesTheShadowTheNewFontButItsOwnColour) {
   ModalAnswer answer([&](QDialog& d) {
     kinds.push_back(d.metaObject()->className());
     if (auto* colors = qobject_cast<QColorDialog*>(&d)) {
+      EXPECT_EQ(colors->windowTitle().toStdString(), "Font colour");
       colors->setCurrentColor(QColor(255, 0, 0));
       return int(QDialog::Accepted);
     }
@@ -539,6 +542,7 @@ TEST(FontDialog, EveryControlSaysWhatItSets) {
 struct ColorCase {
   const char* button;
   std::function<TColor(const TForm1&)> target;
+  const char* title;  // the dialog says which colour it sets
 };
 
 class ColorButtonTest : public SettingsWindowTest,
@@ -558,12 +562,15 @@ TEST_P(ColorButtonTest, StartsFromTheTargetsColourAndChangesOnlyItOnOk) {
   const TColor back = clock->Color();
 
   QColor offered;
+  std::string title;
   ModalAnswer cancel([&](QDialog& d) {
     offered = static_cast<QColorDialog&>(d).currentColor();
+    title = d.windowTitle().toStdString();
     static_cast<QColorDialog&>(d).setCurrentColor(Qt::blue);
     return int(QDialog::Rejected);
   });
   button->click();
+  EXPECT_EQ(title, c.title);
   EXPECT_EQ(offered, ColorToQColor(before));
   EXPECT_EQ(c.target(*clock), before);
 
@@ -583,11 +590,30 @@ TEST_P(ColorButtonTest, StartsFromTheTargetsColourAndChangesOnlyItOnOk) {
 
 INSTANTIATE_TEST_SUITE_P(
     Targets, ColorButtonTest,
-    ::testing::Values(ColorCase{"Button4", [](const TForm1& f) { return f.Label1->Font().Color; }},
-                      ColorCase{"bcShadow",
-                                [](const TForm1& f) { return f.lblShadow->Font().Color; }},
-                      ColorCase{"bBCol", [](const TForm1& f) { return f.Color(); }}),
+    ::testing::Values(
+        ColorCase{"Button4", [](const TForm1& f) { return f.Label1->Font().Color; }, "Font colour"},
+        ColorCase{"bcShadow", [](const TForm1& f) { return f.lblShadow->Font().Color; },
+                  "Shadow colour"},
+        ColorCase{"bBCol", [](const TForm1& f) { return f.Color(); }, "Background colour"}),
     [](const auto& info) { return std::string(info.param.button); });
+
+// The three buttons share one colour dialog; each opening says which colour it sets.
+TEST_F(SettingsWindowTest, TheSharedColourDialogSaysEachTimeWhichColourItSets) {
+  ShowBoth();
+  window->cbBck->setChecked(true);
+  std::vector<std::string> titles;
+  std::set<QDialog*> dialogs;
+  ModalAnswer cancel([&](QDialog& d) {
+    titles.push_back(d.windowTitle().toStdString());
+    dialogs.insert(&d);
+    return int(QDialog::Rejected);
+  });
+  for (QPushButton* button : {window->bBCol, window->Button4, window->bcShadow, window->bBCol})
+    button->click();
+  EXPECT_EQ(titles, (std::vector<std::string>{"Background colour", "Font colour", "Shadow colour",
+                                              "Background colour"}));
+  EXPECT_EQ(dialogs.size(), 1u);
+}
 
 // ---- the check boxes ----------------------------------------------------------------------------
 
