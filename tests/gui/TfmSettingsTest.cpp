@@ -23,6 +23,7 @@
 
 #include "AccessibleNames.h"
 #include "ClockFixture.h"
+#include "EdgeMargins.h"
 #include "GuiFixtures.h"
 #include "alarms/TfmAlarms.h"
 #include "clock/TForm1.h"
@@ -113,6 +114,7 @@ TEST_F(SettingsWindowTest, ToolWindowWithItsSixteenControlsInTabOrder) {
   EXPECT_EQ(window->windowTitle(), "Clock Settings");
   EXPECT_EQ(window->size(), QSize(250, 328));
   EXPECT_EQ(window->minimumSize(), window->maximumSize());  // not resizable
+  EXPECT_EQ(ControlsNearerTheRightEdge(*window), "");
   const Qt::WindowFlags flags = window->windowFlags();
   EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Tool);
   EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
