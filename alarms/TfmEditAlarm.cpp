@@ -36,6 +36,9 @@ namespace {
 
 const QSize kDesignedSize(322, 321);
 const QSize kMinimumSize(250, 250);
+// How far the fields and buttons stand from the left edge (the memo); none stands nearer
+// the right edge.
+constexpr int kEdgeMargin = 6;
 
 // The index of an entry is the repeat kind it names.
 const char* const kRepeatLabels[] = {"No repeat",       "Delete after trigger",
@@ -198,6 +201,18 @@ void TfmEditAlarm::CreateControls() {
   for (int hour = 0; hour < 24; ++hour)
     hours.append(QDateTime(QDate(2000, 1, 1), QTime(hour, 59, 59)));
   const int timeExtra = std::max(0, NeededWidth(dtTime, hours) - 72);
+  // The designed places bring the preview button within 2 px of the right edge and the time
+  // picker within 5, where the fields and buttons keep 6 from the left (the memo): a 4-px
+  // border stood beside them where they were designed; here the border is the window
+  // manager's, often a line. The window is as much wider as the nearest of them lacks; those
+  // two rows keep their places from the left edge and their widths, the others widen with it.
+  const int designedWidth = (kDesignedSize - kDesignedFrame).width();
+  const auto lacking = [designedWidth](int right) {
+    return std::max(0, kEdgeMargin - (designedWidth - right));
+  };
+  const int soundPull = lacking(288 + 24);
+  const int timePull = lacking(237 + 72);
+  const int edgeRoom = std::max(soundPull, timePull);
 
   const unsigned lt = akLeft | akTop;
   const unsigned ltr = akLeft | akTop | akRight;
@@ -209,11 +224,11 @@ void TfmEditAlarm::CreateControls() {
   FControls.Place(cbEnabled, {8, 109, 63, 17}, lt, true);
   FControls.Place(cbReminder, {8, 132, 106, 17}, lt, true);
   FControls.Place(eName, {64, 12, 243, 21}, ltr);
-  FControls.Place(dtDate, {65, 40, 165 - timeExtra, 25}, ltr);
-  FControls.Place(dtTime, {237 - timeExtra, 40, 72 + timeExtra, 25}, tr);
-  FControls.Place(eSound, {89, 74, 171, 21}, ltr);
-  FControls.Place(bBrowseSnd, {261, 74, 25, 23}, tr);
-  FControls.Place(bPlay, {288, 74, 24, 23}, tr);
+  FControls.Place(dtDate, {65, 40, 165 - timeExtra - timePull, 25}, ltr);
+  FControls.Place(dtTime, {237 - timeExtra - timePull, 40, 72 + timeExtra, 25}, tr);
+  FControls.Place(eSound, {89, 74, 171 - soundPull, 21}, ltr);
+  FControls.Place(bBrowseSnd, {261 - soundPull, 74, 25, 23}, tr);
+  FControls.Place(bPlay, {288 - soundPull, 74, 24, 23}, tr);
   FControls.Place(cbRepeat, {137, 127, 171, 21}, ltr);
   FControls.Place(mReminder, {6, 160, 299, 95}, ltr | akBottom);
   FControls.Place(bOk, {7, 265, 75, 23}, akLeft | akBottom);
@@ -226,9 +241,10 @@ void TfmEditAlarm::CreateControls() {
   FControls.KeepRightOf(eSound, cbSound, kCaptionGap);
   FControls.KeepRightOf(cbRepeat, cbReminder, kCaptionGap);
   // The window is as much wider as the date picker then needs to show every date whole.
-  const int dateExtra = std::max(0, NeededWidth(dtDate, days) - (165 - FControls.Pushed(dtDate)));
+  const int dateWidth = 165 - FControls.Pushed(dtDate) - timePull + edgeRoom;
+  const int dateExtra = std::max(0, NeededWidth(dtDate, days) - dateWidth);
 
-  resize(kDesignedSize - kDesignedFrame + QSize(dateExtra + timeExtra, 0));
+  resize(kDesignedSize - kDesignedFrame + QSize(edgeRoom + dateExtra + timeExtra, 0));
   // A hidden window gets its resize event only when shown; the places hold from now on.
   FControls.Apply(size());
 

@@ -12,6 +12,7 @@
 #include "alarms/Talarms.h"
 #include "platform/DateTime.h"
 #include "platform/MessageBeep.h"
+#include "platform/ScreenAreas.h"
 #include "platform/TMediaPlayer.h"
 #include "settings/CentreOnScreen.h"
 
@@ -104,7 +105,16 @@ void TfmReminder::keyPressEvent(QKeyEvent* event) {
 }
 
 void TfmReminder::FormShow() {
-  CentreOnScreen(*this);
+  // Alarms due together open their reminders together: each steps aside from one still open
+  // where it would stand, so that none hides another.
+  CentreOnScreen(*this, [this] {
+    QList<QPoint> taken;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      if (window != this && window->isVisible() && qobject_cast<TfmReminder*>(window))
+        taken.append(FrameGeometry(*window).topLeft());
+    }
+    return taken;
+  });
 }
 
 void TfmReminder::ShowAlarm(Talarm* alarm) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 
 namespace vd {
@@ -19,6 +20,14 @@ int Inside(int start, int length, int low, int high) {
 QPoint Inside(const QRect& window, const QRect& area) {
   return {Inside(window.x(), window.width(), area.x(), area.x() + area.width()),
           Inside(window.y(), window.height(), area.y(), area.y() + area.height())};
+}
+
+// The area holding the window's centre, else the first (the primary screen's).
+const QRect& Holding(const QRect& window, const QList<QRect>& areas) {
+  const QPoint centre = window.center();
+  const auto holding =
+      std::find_if(areas.begin(), areas.end(), [&](const QRect& a) { return a.contains(centre); });
+  return holding != areas.end() ? *holding : areas.first();
 }
 
 }  // namespace
@@ -50,13 +59,31 @@ QPoint FitOnScreens(const QRect& window, const QList<QRect>& areas, QSize needed
 
 QPoint CentreOnScreens(const QRect& window, const QList<QRect>& areas) {
   if (areas.isEmpty()) return window.topLeft();
-  const QPoint centre = window.center();
-  const auto holding =
-      std::find_if(areas.begin(), areas.end(), [&](const QRect& a) { return a.contains(centre); });
-  const QRect& area = holding != areas.end() ? *holding : areas.first();
+  const QRect& area = Holding(window, areas);
   QRect centred = window;
   centred.moveCenter(area.center());
   return Inside(centred, area);
+}
+
+QPoint CascadeOnScreens(const QRect& window, const QList<QPoint>& taken, int step,
+                        const QList<QRect>& areas) {
+  if (areas.isEmpty() || step <= 0) return window.topLeft();
+  const QRect& area = Holding(window, areas);
+  if (!area.contains(window)) return window.topLeft();
+  const auto open = [&](QPoint corner) {
+    return std::any_of(taken.begin(), taken.end(), [&](QPoint t) {
+      return std::abs(t.x() - corner.x()) < step && std::abs(t.y() - corner.y()) < step;
+    });
+  };
+  // Each window open blocks at most one place of the steps from the middle and one of those
+  // from the top-left corner: so many tries find a free place unless the area is too small
+  // for any step, where the window stays at the last.
+  QRect at = window;
+  for (qsizetype tries = 2 * (taken.size() + 1); tries > 0 && open(at.topLeft()); --tries) {
+    at.translate(step, step);
+    if (!area.contains(at)) at.moveTopLeft(area.topLeft());
+  }
+  return at.topLeft();
 }
 
 }  // namespace vd

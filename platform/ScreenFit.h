@@ -21,4 +21,12 @@ QPoint FitOnScreens(const QRect& window, const QList<QRect>& areas, QSize needed
 /// area, the primary screen's), kept wholly inside it, or top-left when it is larger.
 QPoint CentreOnScreens(const QRect& window, const QList<QRect>& areas);
 
+/// Where a window whose frame stands at `window` goes so that it does not open over another:
+/// while the corner of a window open at `taken` (frames' top-left corners) lies less than
+/// `step` from its own in both directions, it steps `step` right and down. It stays on the
+/// area holding it (else the first): a step that would leave it starts again at the area's
+/// top-left corner. A window that fits on no area, or no area at all, stays.
+QPoint CascadeOnScreens(const QRect& window, const QList<QPoint>& taken, int step,
+                        const QList<QRect>& areas);
+
 }  // namespace vd

@@ -1,7 +1,11 @@
 #include "settings/CentreOnScreen.h"
 
+#include <algorithm>
+#include <utility>
+
 #include <QEvent>
 #include <QPointer>
+#include <QStyle>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -13,10 +17,18 @@ namespace vd {
 
 namespace {
 
-void Centre(QWidget& window) {
+void Centre(QWidget& window, const TTakenPlaces& taken) {
   // A window larger than a small screen keeps its title bar on it.
   const QMargins frame = FrameMargins(window);
-  const QPoint frameAt = CentreOnScreens(FrameGeometry(window), ScreenAreas());
+  const QList<QRect> areas = ScreenAreas();
+  QPoint frameAt = CentreOnScreens(FrameGeometry(window), areas);
+  if (taken) {
+    // A title bar's height: the frame's top, but at least the style's (the frame may not be
+    // there yet, or be a bare border).
+    const int step = std::max(
+        frame.top(), window.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window));
+    frameAt = CascadeOnScreens(QRect(frameAt, FrameGeometry(window).size()), taken(), step, areas);
+  }
   // The window itself is placed, inside the frame the window manager reports now: move()
   // would subtract the frame as the widget last heard of it, which may still be none just
   // after the frame came, and the window would stand a title bar's height too high.
@@ -31,8 +43,11 @@ void Centre(QWidget& window) {
 // own leaves the frame as it is and is kept. The watch ends with the window's first hiding.
 class TCentreWhileFramed : public QObject {
  public:
-  explicit TCentreWhileFramed(QWidget& window)
-      : QObject(&window), FWindow(&window), FMargins(FrameMargins(window)) {
+  TCentreWhileFramed(QWidget& window, TTakenPlaces taken)
+      : QObject(&window),
+        FWindow(&window),
+        FTaken(std::move(taken)),
+        FMargins(FrameMargins(window)) {
     window.installEventFilter(this);
     // Where the window manager keeps the window in place, its first exposure is the only
     // news of the frame.
@@ -51,7 +66,7 @@ class TCentreWhileFramed : public QObject {
       case QEvent::Expose:
         if (const QMargins margins = FrameMargins(*FWindow); margins != FMargins) {
           FMargins = margins;
-          Centre(*FWindow);
+          Centre(*FWindow, FTaken);
         }
         break;
       case QEvent::Hide:
@@ -69,15 +84,16 @@ class TCentreWhileFramed : public QObject {
  private:
   static constexpr int kFramingMs = 3000;
   QPointer<QWidget> FWindow;
+  TTakenPlaces FTaken;
   QMargins FMargins;
   bool FDone = false;
 };
 
 }  // namespace
 
-void CentreOnScreen(QWidget& window) {
-  Centre(window);
-  new TCentreWhileFramed(window);
+void CentreOnScreen(QWidget& window, TTakenPlaces taken) {
+  Centre(window, taken);
+  new TCentreWhileFramed(window, std::move(taken));
 }
 
 }  // namespace vd

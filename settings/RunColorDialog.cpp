@@ -6,7 +6,8 @@
 
 namespace vd {
 
-bool RunColorDialog(QColorDialog& dialog, TColor& color) {
+bool RunColorDialog(QColorDialog& dialog, TColor& color, const QString& title) {
+  dialog.setWindowTitle(title);
   dialog.setCurrentColor(ColorToQColor(color));
   if (RunModal(dialog) != QDialog::Accepted) return false;
   // The dialog always answers with an RGB colour, also for a stored system colour.

@@ -1,6 +1,8 @@
 #include "settings/TFontDialog.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include <QColorDialog>
 #include <QDialogButtonBox>
@@ -8,6 +10,8 @@
 #include <QFontInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QListView>
 #include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -15,6 +19,26 @@
 #include "settings/RunColorDialog.h"
 
 namespace vd {
+
+namespace {
+
+// Qt's chooser gives its lists of faces, styles and sizes, and the fields above them that
+// show the pick, no names a screen reader could say (its captions are buddies of one of each
+// pair at most, and a list does not take its caption). They are found by kind, in the order
+// the chooser makes them: faces, styles, sizes; a chooser that makes fewer keeps the rest as
+// they are.
+void NameChooserParts(QFontDialog& chooser) {
+  const char* const listNames[] = {"Font family", "Font style", "Font size"};
+  const char* const fieldNames[] = {"Font family text", "Font style text", "Font size text"};
+  const QList<QListView*> lists = chooser.findChildren<QListView*>(Qt::FindDirectChildrenOnly);
+  const QList<QLineEdit*> fields = chooser.findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly);
+  for (qsizetype i = 0; i < std::min<qsizetype>(lists.size(), std::size(listNames)); ++i)
+    lists[i]->setAccessibleName(QString::fromLatin1(listNames[i]));
+  for (qsizetype i = 0; i < std::min<qsizetype>(fields.size(), std::size(fieldNames)); ++i)
+    fields[i]->setAccessibleName(QString::fromLatin1(fieldNames[i]));
+}
+
+}  // namespace
 
 TFontDialog::TFontDialog(QWidget* parent) : QDialog(parent) {
   setObjectName("fd1");
@@ -28,10 +52,12 @@ TFontDialog::TFontDialog(QWidget* parent) : QDialog(parent) {
   Chooser->setSizeGripEnabled(false);
   // Embedded, it would take Escape and Enter for itself and hide; they belong to this dialog.
   Chooser->installEventFilter(this);
+  NameChooserParts(*Chooser);
 
   bColor = new QPushButton("Color ...", this);
   bColor->setObjectName("bColor");
   bColor->setAutoDefault(false);
+  bColor->setAccessibleName("Font colour");
   connect(bColor, &QPushButton::clicked, this, &TFontDialog::bColorClick);
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
@@ -101,7 +127,7 @@ bool TFontDialog::eventFilter(QObject* watched, QEvent* event) {
 void TFontDialog::bColorClick() {
   QColorDialog dialog(this);
   dialog.setObjectName("cdFont");
-  if (RunColorDialog(dialog, FColor)) ShowColor();
+  if (RunColorDialog(dialog, FColor, bColor->accessibleName())) ShowColor();
 }
 
 void TFontDialog::ShowColor() {

@@ -29,6 +29,13 @@ namespace {
 // their designed places. The frame's own size is the window manager's.
 constexpr int kClientWidth = 465;
 constexpr int kClientHeight = 339;
+// There the terms stood 4 px and "I Don't Agree" 3 px from the right edge, beside the
+// frame's 4-px border; here the border is the window manager's, often a line. The window is
+// 2 px wider, the terms as far from its right edge as from its left, and "I Don't Agree" as
+// far from the right as "I Agree" from the left.
+constexpr int kEdgeRoom = 2;
+constexpr int kTermsLeft = 6;
+constexpr int kAgreeLeft = 7;
 constexpr int kFrameWidth = 8;
 constexpr int kFrameHeight = 25;
 
@@ -50,7 +57,7 @@ const char* const TermsText =
 TfmAbout::TfmAbout() : QDialog(nullptr, ToolWindowFlags) {
   setObjectName("fmAbout");
   setWindowTitle("About");
-  resize(kClientWidth, kClientHeight);
+  resize(kClientWidth + kEdgeRoom, kClientHeight);
   setMinimumSize(200 - kFrameWidth, 100 - kFrameHeight);
   QFont font("Verdana");
   font.setPixelSize(11);
@@ -140,12 +147,11 @@ void TfmAbout::resizeEvent(QResizeEvent* event) {
 void TfmAbout::PlaceControls() {
   // Anchors: the terms grow with the window; the buttons and the home-page link keep their
   // distance to the bottom, "I Don't Agree" also to the right; the top labels stay put.
-  const int dx = width() - kClientWidth;
   const int dy = height() - kClientHeight;
-  Memo1->setGeometry(6, 38, 455 + dx, 266 + dy);
-  bAgree->setGeometry(7, 311 + dy, 75, 22);
+  Memo1->setGeometry(kTermsLeft, 38, width() - 2 * kTermsLeft, 266 + dy);
+  bAgree->setGeometry(kAgreeLeft, 311 + dy, 75, 22);
   lblWeb->move(95, 315 + dy);
-  bDisagree->setGeometry(374 + dx, 312 + dy, 88, 22);
+  bDisagree->setGeometry(width() - kAgreeLeft - 88, 312 + dy, 88, 22);
 }
 
 bool TfmAbout::eventFilter(QObject* watched, QEvent* event) {

@@ -2,13 +2,17 @@
 accessibility tree (AT-SPI). Fails (status 1) on a control that takes the keyboard focus
 without a name, and on two such controls of the window with one name. What a control is
 called is the label that stands for it (its "labelled by" relation), else its own name, as
-screen readers take it: on Linux Qt gives a combo box its current text as its name.
+screen readers take it: on Linux Qt gives a combo box its current text as its name. A group
+box labels each control inside it; that caption is the group's, said before the control's
+own name, and stands for the control only when it has none.
 
-    atspi_names.py PID TITLE [--list-row TEXT ...]
+    atspi_names.py PID TITLE --min N [--list-row TEXT ...]
 
---list-row: a row of the window's list must be announced with a text holding each TEXT.
-Prints the controls it found, one "role: label (name)" per line. Run it with Debian's own
-interpreter (/usr/bin/python3), for which pyatspi is installed."""
+--min: the window shows at least N controls that take the focus (fewer means the tree was
+read too early, or the controls are missing from it: nothing would have been checked).
+--list-row: the window has a list, and a row of it is announced with a text holding each
+TEXT. Prints the controls it found, one "role: label (name)" per line. Run it with Debian's
+own interpreter (/usr/bin/python3), for which pyatspi is installed."""
 
 import argparse
 import sys
@@ -54,13 +58,26 @@ def descendants(node, depth=0):
             yield from descendants(child, depth + 1)
 
 
+def is_ancestor(candidate, node):
+    parent, depth = node.parent, 0
+    while parent is not None and depth < 40:
+        if parent == candidate:
+            return True
+        parent, depth = parent.parent, depth + 1
+    return False
+
+
 def label(node):
-    """The name of what the node is labelled by, or nothing."""
+    """The name of what the node is labelled by, or nothing; a group around the node
+    gives it only to a node without a name of its own."""
     try:
         for relation in node.getRelationSet():
             if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY and \
                     relation.getNTargets() > 0:
-                return (relation.getTarget(0).name or "").strip()
+                target = relation.getTarget(0)
+                if (node.name or "").strip() and is_ancestor(target, node):
+                    return ""
+                return (target.name or "").strip()
     except Exception:
         pass
     return ""
@@ -74,18 +91,10 @@ def cell_texts(table):
     return texts
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("pid", type=int)
-    parser.add_argument("title")
-    parser.add_argument("--list-row", action="append", default=[])
-    args = parser.parse_args()
-
-    win = window(args.pid, args.title)
-    if win is None:
-        print("FAIL: no window \"%s\" in the accessibility tree" % args.title, file=sys.stderr)
-        return 1
-    problems, names = [], {}
+def survey(win, args):
+    """The controls' lines, what is wrong with them, and how many take the focus."""
+    lines, problems, names = [], [], {}
+    focusable, lists = 0, 0
     for node, _ in descendants(win):
         states = node.getState()
         role = node.getRole()
@@ -93,20 +102,51 @@ def main():
             continue
         if not states.contains(pyatspi.STATE_FOCUSABLE) and role not in LIST_ROLES:
             continue
+        if states.contains(pyatspi.STATE_FOCUSABLE):
+            focusable += 1
+        if role in LIST_ROLES:
+            lists += 1
         own = (node.name or "").strip()
         name = label(node) or own
-        print("%s: %s (%s)" % (node.getRoleName(), name or "(no name)", own))
+        lines.append("%s: %s (%s)" % (node.getRoleName(), name or "(no name)", own))
         if not name:
             problems.append("a %s without a name" % node.getRoleName())
-            continue
-        if name in names:
+        elif name in names:
             problems.append("\"%s\" names both a %s and a %s" % (name, names[name], node.getRoleName()))
-        names[name] = node.getRoleName()
+        names.setdefault(name, node.getRoleName())
         if role in LIST_ROLES and args.list_row:
             rows = cell_texts(node)
             if not any(all(text in row for text in args.list_row) for row in rows):
                 problems.append("no row of \"%s\" says %s (rows: %s)"
                                 % (name, " and ".join(args.list_row), rows))
+    if focusable < args.min:
+        problems.append("%d controls take the focus, not at least %d" % (focusable, args.min))
+    if args.list_row and not lists:
+        problems.append("no list to find a row in")
+    return lines, problems, focusable
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("pid", type=int)
+    parser.add_argument("title")
+    parser.add_argument("--min", type=int, required=True)
+    parser.add_argument("--list-row", action="append", default=[])
+    args = parser.parse_args()
+
+    win = window(args.pid, args.title)
+    if win is None:
+        print("FAIL: no window \"%s\" in the accessibility tree" % args.title, file=sys.stderr)
+        return 1
+    # A window just mapped may still be filling its part of the tree: read it again for a
+    # few seconds while it shows fewer controls than it should.
+    for _ in range(25):
+        lines, problems, focusable = survey(win, args)
+        if focusable >= args.min:
+            break
+        time.sleep(0.2)
+    for line in lines:
+        print(line)
     for problem in problems:
         print("FAIL: %s: %s" % (args.title, problem), file=sys.stderr)
     return 1 if problems else 0

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # What a screen reader finds: the desktop's accessibility tree (AT-SPI, on a session bus of
-# the test's own) for the settings window, the About window, the alarms list, the alarm
-# editor and a reminder. Every control that takes the keyboard focus has a name, no two in one
-# window share one, and the list announces each row whole.
+# the test's own) for the settings window, its font dialog, the About window, the alarms list,
+# the alarm editor and a reminder. Every control that takes the keyboard focus has a name, no
+# two in one window share one, each window shows at least the controls it has (a tree read
+# too early checks nothing), and the list announces each row whole.
 [ -n "${VD_SESSION_BUS:-}" ] || VD_SESSION_BUS=1 exec dbus-run-session -- bash "$0" "$@"
 source "$(dirname "$0")/lib.sh"
 
@@ -12,7 +13,7 @@ export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 CLOCK_FILE="$WORK/faketime"
 echo "2024-03-05 14:07:00" >"$CLOCK_FILE"
 
-names_in() {  # window title, then the checker's options
+names_in() {  # window title, then the checker's options: --min N at least, --list-row TEXT
   /usr/bin/python3 "$HERE/atspi_names.py" "$CLOCK_PID" "$@" >"$WORK/names.txt" 2>&1 ||
     { cat "$WORK/names.txt" >&2; fail "$1: what a screen reader finds is not right"; }
   pass "$1: $(grep -vc '^FAIL' "$WORK/names.txt") controls, each named, no name twice"
@@ -30,26 +31,32 @@ clock=$(wait_for_clock_window)
 focus_clock
 xdotool key ctrl+p
 wait_for_window "Clock Settings" >/dev/null
-names_in "Clock Settings"
+names_in "Clock Settings" --min 17
+# The window opens at "Font ...": Space opens the font dialog, Qt's chooser inside it.
+xdotool key space
+wait_for_window "Font" >/dev/null
+names_in "Font" --min 13
+xdotool key Escape
+wait_for_no_window "Font"
 xdotool key Escape
 
 focus_clock
 xdotool key ctrl+a
 wait_for_window "About" >/dev/null
-names_in "About"
+names_in "About" --min 4
 xdotool windowactivate --sync "$(window_named About)" key Return
 
 focus_clock
 xdotool key F10
 wait_for_window "Alarms and reminders" >/dev/null
-names_in "Alarms and reminders" --list-row Tea --list-row "Enabled: Yes" --list-row "Repeat: Daily"
+names_in "Alarms and reminders" --min 6 --list-row Tea --list-row "Enabled: Yes" --list-row "Repeat: Daily"
 
 xdotool key Insert
 wait_for_window "Alarm / reminder details" >/dev/null
-names_in "Alarm / reminder details"
+names_in "Alarm / reminder details" --min 13
 xdotool key Escape
 xdotool key Escape
 
 echo "2024-03-05 14:10:05" >"$CLOCK_FILE"
 wait_for_window "Velvetdial Alarm / Reminder" >/dev/null
-names_in "Velvetdial Alarm / Reminder"
+names_in "Velvetdial Alarm / Reminder" --min 3

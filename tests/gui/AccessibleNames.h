@@ -30,15 +30,24 @@ inline std::map<std::string, std::string> AccessibleNames(QWidget& window) {
 
 /// What a screen reader says a control is: the label that stands for it (its buddy), else
 /// its name. (A combo box's name on Linux is its current text; its buddy says what it is.)
+/// A group box labels every control inside it: that is the group's caption, said before
+/// the control's own name, and stands for the control only when it has no name.
+inline std::string SpokenName(QWidget& control) {
+  QAccessibleInterface* a = QAccessible::queryAccessibleInterface(&control);
+  if (!a) return {};
+  const QString own = a->text(QAccessible::Name).trimmed();
+  const auto by = a->relations(QAccessible::Label);
+  if (by.isEmpty() || !by.first().first) return own.toStdString();
+  const auto* label = qobject_cast<const QWidget*>(by.first().first->object());
+  if (label && label->isAncestorOf(&control) && !own.isEmpty()) return own.toStdString();
+  return by.first().first->text(QAccessible::Name).trimmed().toStdString();
+}
+
 inline std::map<std::string, std::string> SpokenLabels(QWidget& window) {
   std::map<std::string, std::string> labels = AccessibleNames(window);
   for (QWidget* control : window.findChildren<QWidget*>()) {
-    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(control);
-    if (!a || !labels.count(control->objectName().toStdString())) continue;
-    const auto by = a->relations(QAccessible::Label);
-    if (!by.isEmpty() && by.first().first)
-      labels[control->objectName().toStdString()] =
-          by.first().first->text(QAccessible::Name).toStdString();
+    if (labels.count(control->objectName().toStdString()))
+      labels[control->objectName().toStdString()] = SpokenName(*control);
   }
   return labels;
 }

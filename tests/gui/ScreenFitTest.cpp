@@ -156,5 +156,70 @@ TEST_P(CentreOnScreensTest, Place) {
 INSTANTIATE_TEST_SUITE_P(Layouts, CentreOnScreensTest, ::testing::ValuesIn(kCentreCases),
                          [](const auto& info) { return CaseName(info.param.name); });
 
+// A reminder (222 x 142 with its frame) centred on the laptop stands at (529, 329); another
+// open at that corner sends it a title bar's height (20) right and down.
+const QSize kReminder(222, 142);
+constexpr int kStep = 20;
+
+struct CascadeCase {
+  const char* name;
+  QList<QRect> screens;
+  QPoint centred;       // where the frame stands centred
+  QList<QPoint> taken;  // frames' corners of the windows open already
+  QPoint place;
+};
+
+const CascadeCase kCascadeCases[] = {
+    {"none open stays centred", {kLaptop}, {529, 329}, {}, {529, 329}},
+    {"one open there steps once", {kLaptop}, {529, 329}, {{529, 329}}, {549, 349}},
+    {"two open there in a cascade steps twice",
+     {kLaptop},
+     {529, 329},
+     {{549, 349}, {529, 329}},
+     {569, 369}},
+    {"one open nearly there (moved by its frame) steps too",
+     {kLaptop},
+     {529, 329},
+     {{538, 320}},
+     {549, 349}},
+    {"one open a step away leaves the middle free",
+     {kLaptop},
+     {529, 329},
+     {{549, 349}},
+     {529, 329}},
+    {"one open elsewhere leaves the middle free", {kLaptop}, {529, 329}, {{100, 100}}, {529, 329}},
+    {"a step past the screen's bottom right starts again at its top left",
+     {kLaptop},
+     {1040, 640},
+     {{1040, 640}},
+     {0, 0}},
+    {"and steps on from there past one open at the top left",
+     {kLaptop},
+     {1040, 640},
+     {{1040, 640}, {0, 0}},
+     {20, 20}},
+    {"on the screen holding it, past its bottom right, to its top left under its panel",
+     {kLaptop, {1280, 24, 1920, 1056}},
+     {2970, 930},
+     {{2970, 930}},
+     {1280, 24}},
+    {"larger than its screen stays where centring put it",
+     {{0, 0, 200, 100}},
+     {0, 0},
+     {{0, 0}},
+     {0, 0}},
+    {"no screen known stays", {}, {40, 50}, {{40, 50}}, {40, 50}},
+};
+
+class CascadeOnScreensTest : public ::testing::TestWithParam<CascadeCase> {};
+
+TEST_P(CascadeOnScreensTest, Place) {
+  const CascadeCase& c = GetParam();
+  EXPECT_EQ(CascadeOnScreens(QRect(c.centred, kReminder), c.taken, kStep, c.screens), c.place);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, CascadeOnScreensTest, ::testing::ValuesIn(kCascadeCases),
+                         [](const auto& info) { return CaseName(info.param.name); });
+
 }  // namespace
 }  // namespace vd::test

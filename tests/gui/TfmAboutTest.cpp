@@ -15,6 +15,7 @@
 #include <QUrl>
 
 #include "AccessibleNames.h"
+#include "EdgeMargins.h"
 #include "GuiFixtures.h"
 #include "clock/TForm1.h"
 #include "platform/ShellOpen.h"
@@ -95,7 +96,8 @@ TEST_F(AboutTest, ResizableToolWindowWithItsControlsInPlace) {
        {Place{about.Label1, {7, 5, 0, 0}}, Place{about.lblMail, {326, 5, 0, 0}},
         Place{about.Label3, {8, 19, 0, 0}}, Place{about.Memo1, {6, 38, 455, 266}},
         Place{about.bAgree, {7, 311, 75, 22}}, Place{about.lblWeb, {95, 315, 0, 0}},
-        Place{about.bDisagree, {374, 312, 88, 22}}}) {
+        // "I Don't Agree" as far from the right edge as "I Agree" from the left.
+        Place{about.bDisagree, {372, 312, 88, 22}}}) {
     SCOPED_TRACE(p.control->objectName().toStdString());
     EXPECT_EQ(p.control->pos(), p.rect.topLeft());
     if (!p.rect.size().isNull()) {
@@ -103,6 +105,7 @@ TEST_F(AboutTest, ResizableToolWindowWithItsControlsInPlace) {
     }
     EXPECT_EQ(about.findChild<QWidget*>(p.control->objectName()), p.control);
   }
+  EXPECT_EQ(test::ControlsNearerTheRightEdge(about), "");
   // The title and the mail address share the top line without overlapping.
   EXPECT_LT(about.Label1->geometry().right(), about.lblMail->x());
   EXPECT_LE(about.lblMail->geometry().right(), about.width());
@@ -156,7 +159,7 @@ TEST_F(AboutTest, EnlargingGrowsTheTermsAndKeepsTheBottomControlsAtTheirEdges) {
   EXPECT_EQ(about.Memo1->geometry(), QRect(6, 38, 555, 316));
   EXPECT_EQ(about.bAgree->pos(), QPoint(7, 361));
   EXPECT_EQ(about.lblWeb->pos(), QPoint(95, 365));
-  EXPECT_EQ(about.bDisagree->pos(), QPoint(474, 362));
+  EXPECT_EQ(about.bDisagree->pos(), QPoint(472, 362));
   EXPECT_EQ(about.Label1->pos(), QPoint(7, 5));
   EXPECT_EQ(about.lblMail->pos(), QPoint(326, 5));
 }

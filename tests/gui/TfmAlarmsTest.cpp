@@ -29,6 +29,7 @@
 #include <QTreeWidget>
 
 #include "AccessibleNames.h"
+#include "EdgeMargins.h"
 #include "GuiFixtures.h"
 #include "RunShown.h"
 #include "alarms/AlarmRules.h"
@@ -341,6 +342,7 @@ TEST_F(AlarmsListTest, TheWindowAsDesigned) {
   EXPECT_EQ(window->minimumSize(), QSize(242, 123));
   EXPECT_EQ(window->font().family(), "Verdana");
   EXPECT_EQ(window->font().pixelSize(), 11);
+  EXPECT_EQ(ControlsNearerTheRightEdge(*window), "");
 
   // The toolbar: five buttons and a separator, captions under 16 x 16 pictures.
   QToolBar* tb1 = window->tb1;
@@ -764,26 +766,41 @@ TEST_F(AlarmsListTest, TheListHasTheFocusAndTheFirstArrowKeySelectsTheFirstRow) 
 }
 
 // With the list's menu open, the keys are the menu's: Delete and Space do nothing to the row
-// beneath, Return picks the highlighted entry and closes the menu.
+// beneath, Return picks the highlighted entry and closes the menu. Where the style lets Space
+// pick an entry (Qt's own styles do), Space on "Edit" edits; either way "Enabled" stays as
+// Return left it, which a Space taken by the list beneath would have toggled back.
 TEST_F(AlarmsListTest, TheOpenMenuKeepsTheListsKeys) {
   Talarm* a = Add("a");
   ShowActive(*window);
   Press(Qt::Key_Down);
   ASSERT_EQ(window->FSelected, a);
+  const auto openMenuAt = [this](QAction* entry) {
+    window->pm->popup(lv->mapToGlobal(QPoint(10, 10)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window->pm));
+    window->pm->setActiveAction(entry);
+  };
   const bool enabled = a->FArmed;
-  window->pm->popup(lv->mapToGlobal(QPoint(10, 10)));
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(window->pm));
-  window->pm->setActiveAction(window->aEnable);
+  openMenuAt(window->aEnable);
   QTest::keyClick(window->pm, Qt::Key_Delete);
   EXPECT_EQ(window->FAlarms->Count(), 1) << "Delete went to the list beneath the menu";
-  if (!window->style()->styleHint(QStyle::SH_Menu_SpaceActivatesItem)) {
-    QTest::keyClick(window->pm, Qt::Key_Space);
-    EXPECT_EQ(a->FArmed, enabled) << "Space went to the list beneath the menu";
-  }
   QTest::keyClick(window->pm, Qt::Key_Return);
   EXPECT_FALSE(window->pm->isVisible());
   EXPECT_NE(a->FArmed, enabled) << "the highlighted entry was not picked once";
+
+  openMenuAt(window->aEdit);
+  QTest::keyClick(window->pm, Qt::Key_Space);
+  EXPECT_NE(a->FArmed, enabled) << "Space went to the list beneath the menu";
+  EXPECT_NE(Cell(0, 1), enabled ? "Yes" : "No") << "the row says what the alarm is";
+  if (window->style()->styleHint(QStyle::SH_Menu_SpaceActivatesItem, nullptr, window->pm)) {
+    EXPECT_EQ(Edited, std::vector<Talarm*>{a}) << "Space did not pick the highlighted entry";
+    EXPECT_FALSE(window->pm->isVisible());
+  } else {
+    EXPECT_TRUE(Edited.empty());
+    EXPECT_TRUE(window->pm->isVisible());
+    window->pm->close();
+  }
   // Closed, the menu gives the keys back to the list.
+  Reactivate(*window);
   Press(Qt::Key_Delete);
   EXPECT_EQ(window->FAlarms->Count(), 0);
 }

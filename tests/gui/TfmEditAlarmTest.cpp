@@ -29,6 +29,7 @@
 #include <QToolButton>
 
 #include "AccessibleNames.h"
+#include "EdgeMargins.h"
 #include "GuiFixtures.h"
 #include "RunShown.h"
 #include "TestSounds.h"
@@ -109,18 +110,27 @@ TEST_F(EditAlarmTest, TheDialogAsDesigned) {
   EXPECT_EQ(editor->windowTitle(), "Alarm / reminder details");
   // Outer sizes less the designed frame (4-pixel borders, a 19-pixel caption).
   EXPECT_EQ(editor->minimumSize(), QSize(242, 223));
-  EXPECT_GE(editor->width(), 314);
   EXPECT_EQ(editor->height(), 294);
 
-  // The places at the designed client size; the pickers may have taken room for the font.
+  // Nothing nearer the right edge than the fields and buttons are to the left, at the size
+  // the window starts with and wider.
   editor->show();
-  editor->resize(314, 294);
+  EXPECT_GE(editor->width(), 318);
+  EXPECT_EQ(ControlsNearerTheRightEdge(*editor), "");
+  editor->resize(editor->width() + 40, editor->height());
+  EXPECT_EQ(ControlsNearerTheRightEdge(*editor), "");
+
+  // The places at the designed client size widened by the 4 px that keep the preview button
+  // as far from the right edge as the memo is from the left: the sound row stands where it
+  // was designed, the other rows reach 4 px further right (the time picker 3). The pickers may
+  // have taken more room for the font.
+  editor->resize(318, 294);
   const struct {
     QWidget* control;
     QRect place;
   } places[] = {
-      {editor->bBrowseSnd, {261, 74, 25, 23}}, {editor->mReminder, {6, 160, 299, 95}},
-      {editor->bOk, {7, 265, 75, 23}},         {editor->bCancel, {231, 264, 75, 24}},
+      {editor->bBrowseSnd, {261, 74, 25, 23}}, {editor->mReminder, {6, 160, 303, 95}},
+      {editor->bOk, {7, 265, 75, 23}},         {editor->bCancel, {235, 264, 75, 24}},
       {editor->bPlay, {288, 74, 24, 23}},
   };
   for (const auto& p : places)
@@ -132,9 +142,9 @@ TEST_F(EditAlarmTest, TheDialogAsDesigned) {
     QWidget* caption;
     QRect place;
   } fields[] = {
-      {editor->eName, editor->Label1, {64, 12, 243, 21}},
+      {editor->eName, editor->Label1, {64, 12, 247, 21}},
       {editor->eSound, editor->cbSound, {89, 74, 171, 21}},
-      {editor->cbRepeat, editor->cbReminder, {137, 127, 171, 21}},
+      {editor->cbRepeat, editor->cbReminder, {137, 127, 175, 21}},
   };
   for (const auto& f : fields) {
     SCOPED_TRACE(f.field->objectName().toStdString());
@@ -145,6 +155,7 @@ TEST_F(EditAlarmTest, TheDialogAsDesigned) {
     EXPECT_EQ(r.height(), f.place.height());
   }
   EXPECT_EQ(editor->dtDate->x(), std::max(65, editor->Label2->geometry().right() + 1 + 6));
+  EXPECT_EQ(editor->dtTime->geometry().right(), 311);
   // Nothing is drawn over anything else: every caption whole, every field in the clear.
   const QList<QWidget*> controls = editor->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
   for (QWidget* a : controls) {

@@ -24,6 +24,7 @@
 #include "platform/MessageBeep.h"
 #include "platform/TMediaPlayer.h"
 #include "tests/gui/AccessibleNames.h"
+#include "tests/gui/EdgeMargins.h"
 #include "tests/gui/TestSounds.h"
 
 namespace vd {
@@ -148,6 +149,7 @@ TEST_F(TfmReminderTest, TheWindowAsDesigned) {
   for (QSize size : {window->size(), QSize(400, 300)}) {
     window->resize(size);
     SCOPED_TRACE(size.width());
+    EXPECT_EQ(test::ControlsNearerTheRightEdge(*window), "");
     EXPECT_LT(ok->x(), 10);
     EXPECT_GT(ok->geometry().bottom(), size.height() - 10);
     EXPECT_GT(snooze->geometry().right(), size.width() - 10);
@@ -408,6 +410,40 @@ TEST_F(TfmReminderTest, AlarmsDueAtOneTickOpenAWindowEachWithItsOwnSound) {
   Click(one, "bClose");
   EXPECT_FALSE(first->FArmed);
   EXPECT_FALSE(second->FArmed);
+}
+
+// Reminders due together open together: each steps a title bar's height right and down from
+// one still open where it would stand, all on the screen; one opening later where none
+// stands any more takes the middle again.
+TEST_F(TfmReminderTest, RemindersDueTogetherOpenCascadedSoAllAreSeen) {
+  Talarm* first = Add("First", "", RepeatKind::NoRepeat, At(7, 10));
+  Talarm* second = Add("Second", "", RepeatKind::NoRepeat, At(7, 15));
+  Talarm* third = Add("Third", "", RepeatKind::NoRepeat, At(7, 16));
+  CheckAlarms(&alarms);
+  std::vector<TfmReminder*> open;
+  for (Talarm* alarm : {first, second, third}) {
+    open.push_back(WindowOf(alarm));
+    ASSERT_NE(open.back(), nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(open.back()));
+  }
+  const QRect screen = open[0]->screen()->availableGeometry();
+  const auto corner = [](QWidget* w) { return w->frameGeometry().topLeft(); };
+  EXPECT_LE((open[0]->frameGeometry().center() - screen.center()).manhattanLength(), 1);
+  const QPoint step = corner(open[1]) - corner(open[0]);
+  EXPECT_EQ(step.x(), step.y()) << "right and down alike";
+  EXPECT_GE(step.x(), 10) << "the title bar of the one beneath stays in sight";
+  EXPECT_LE(step.x(), 40);
+  EXPECT_EQ(corner(open[2]) - corner(open[1]), step);
+  for (TfmReminder* window : open) EXPECT_TRUE(screen.contains(window->frameGeometry()));
+
+  // The first dismissed, a fourth takes its place in the middle, clear of the other two.
+  Click(open[0], "bClose");
+  FlushDeletes();
+  now += kMinute;
+  Talarm* fourth = Add("Fourth", "", RepeatKind::NoRepeat, now);
+  CheckAlarms(&alarms);
+  ASSERT_NE(WindowOf(fourth), nullptr);
+  EXPECT_EQ(corner(WindowOf(fourth)), corner(open[1]) - step);
 }
 
 TEST_F(TfmReminderTest, AnAlarmDeletedDuringThePassLetsTheNextOneWaitATick) {

@@ -1,5 +1,11 @@
 // The settings window on real widgets offscreen, acting on a real clock window, with the
 // store in a temporary XDG_CONFIG_HOME and the font and colour dialogs answered at their hook.
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
@@ -17,6 +23,7 @@
 
 #include "AccessibleNames.h"
 #include "ClockFixture.h"
+#include "EdgeMargins.h"
 #include "GuiFixtures.h"
 #include "alarms/TfmAlarms.h"
 #include "clock/TForm1.h"
@@ -107,6 +114,7 @@ TEST_F(SettingsWindowTest, ToolWindowWithItsSixteenControlsInTabOrder) {
   EXPECT_EQ(window->windowTitle(), "Clock Settings");
   EXPECT_EQ(window->size(), QSize(250, 328));
   EXPECT_EQ(window->minimumSize(), window->maximumSize());  // not resizable
+  EXPECT_EQ(ControlsNearerTheRightEdge(*window), "");
   const Qt::WindowFlags flags = window->windowFlags();
   EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Tool);
   EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
@@ -412,6 +420,7 @@ TEST_F(SettingsWindowTest, FontDialogGivesTheShadowTheNewFontButItsOwnColour) {
   ModalAnswer answer([&](QDialog& d) {
     kinds.push_back(d.metaObject()->className());
     if (auto* colors = qobject_cast<QColorDialog*>(&d)) {
+      EXPECT_EQ(colors->windowTitle().toStdString(), "Font colour");
       colors->setCurrentColor(QColor(255, 0, 0));
       return int(QDialog::Accepted);
     }
@@ -503,9 +512,39 @@ TEST_F(SettingsWindowTest, FontDialogTakesEscapeAndEnterForItself) {
   EXPECT_FALSE(dialog.Chooser->isHidden());
 }
 
+// What a screen reader says for each control of the font dialog that takes the focus, Qt's
+// chooser inside it included: a field that hands its focus to a list is still announced as
+// focusable, so it is counted too. Shared or missing names are the faults.
+TEST(FontDialog, EveryControlSaysWhatItSets) {
+  TFontDialog dialog;
+  dialog.SetFont({"Verdana", 16, clNavy, 0});
+  dialog.show();
+  std::map<std::string, int> spoken;
+  int focusable = 0;
+  for (QWidget* control : dialog.findChildren<QWidget*>()) {
+    if (control->focusPolicy() == Qt::NoFocus || !control->isVisibleTo(&dialog)) continue;
+    ++focusable;
+    const std::string name = SpokenName(*control);
+    EXPECT_FALSE(name.empty()) << "a " << control->metaObject()->className() << " without a name";
+    if (!name.empty()) ++spoken[name];
+  }
+  // Faces, styles and sizes with the field above each, the effects, the sample, the writing
+  // system, the colour, OK and Cancel.
+  EXPECT_GE(focusable, 13);
+  for (const auto& [name, count] : spoken) EXPECT_EQ(count, 1) << "\"" << name << "\" said twice";
+  const QList<QListView*> lists =
+      dialog.Chooser->findChildren<QListView*>(Qt::FindDirectChildrenOnly);
+  ASSERT_EQ(lists.size(), 3);
+  EXPECT_EQ(lists[0]->accessibleName(), "Font family");
+  EXPECT_EQ(lists[1]->accessibleName(), "Font style");
+  EXPECT_EQ(lists[2]->accessibleName(), "Font size");
+  EXPECT_EQ(dialog.bColor->accessibleName(), "Font colour");
+}
+
 struct ColorCase {
   const char* button;
   std::function<TColor(const TForm1&)> target;
+  const char* title;  // the dialog says which colour it sets
 };
 
 class ColorButtonTest : public SettingsWindowTest,
@@ -525,12 +564,15 @@ TEST_P(ColorButtonTest, StartsFromTheTargetsColourAndChangesOnlyItOnOk) {
   const TColor back = clock->Color();
 
   QColor offered;
+  std::string title;
   ModalAnswer cancel([&](QDialog& d) {
     offered = static_cast<QColorDialog&>(d).currentColor();
+    title = d.windowTitle().toStdString();
     static_cast<QColorDialog&>(d).setCurrentColor(Qt::blue);
     return int(QDialog::Rejected);
   });
   button->click();
+  EXPECT_EQ(title, c.title);
   EXPECT_EQ(offered, ColorToQColor(before));
   EXPECT_EQ(c.target(*clock), before);
 
@@ -550,11 +592,30 @@ TEST_P(ColorButtonTest, StartsFromTheTargetsColourAndChangesOnlyItOnOk) {
 
 INSTANTIATE_TEST_SUITE_P(
     Targets, ColorButtonTest,
-    ::testing::Values(ColorCase{"Button4", [](const TForm1& f) { return f.Label1->Font().Color; }},
-                      ColorCase{"bcShadow",
-                                [](const TForm1& f) { return f.lblShadow->Font().Color; }},
-                      ColorCase{"bBCol", [](const TForm1& f) { return f.Color(); }}),
+    ::testing::Values(
+        ColorCase{"Button4", [](const TForm1& f) { return f.Label1->Font().Color; }, "Font colour"},
+        ColorCase{"bcShadow", [](const TForm1& f) { return f.lblShadow->Font().Color; },
+                  "Shadow colour"},
+        ColorCase{"bBCol", [](const TForm1& f) { return f.Color(); }, "Background colour"}),
     [](const auto& info) { return std::string(info.param.button); });
+
+// The three buttons share one colour dialog; each opening says which colour it sets.
+TEST_F(SettingsWindowTest, TheSharedColourDialogSaysEachTimeWhichColourItSets) {
+  ShowBoth();
+  window->cbBck->setChecked(true);
+  std::vector<std::string> titles;
+  std::set<QDialog*> dialogs;
+  ModalAnswer cancel([&](QDialog& d) {
+    titles.push_back(d.windowTitle().toStdString());
+    dialogs.insert(&d);
+    return int(QDialog::Rejected);
+  });
+  for (QPushButton* button : {window->bBCol, window->Button4, window->bcShadow, window->bBCol})
+    button->click();
+  EXPECT_EQ(titles, (std::vector<std::string>{"Background colour", "Font colour", "Shadow colour",
+                                              "Background colour"}));
+  EXPECT_EQ(dialogs.size(), 1u);
+}
 
 // ---- the check boxes ----------------------------------------------------------------------------
 
