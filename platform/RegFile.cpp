@@ -53,12 +53,6 @@ bool ParseHex(std::string_view digits, std::size_t least, std::size_t most, std:
   return true;
 }
 
-// 8-bit text: UTF-8 when it is well-formed UTF-8 (a file written on this platform), else
-// the Windows code page the registry editor wrote it in.
-std::string EightBitText(std::string_view bytes) {
-  return IsValidUtf8(bytes) ? std::string(bytes) : Cp1252ToUtf8(bytes);
-}
-
 // The line on which `offset` of `text` stands (units are bytes, or UTF-16 units).
 template <typename Unit>
 int LineAt(const Unit& units, std::size_t offset) {
@@ -112,7 +106,7 @@ std::string DecodeFile(std::string_view bytes) {
     }
     return std::string(body);
   }
-  return EightBitText(bytes);
+  return Utf8OrCp1252(bytes);
 }
 
 class Parser {
@@ -275,7 +269,7 @@ class Parser {
     if (!IsText(entry.Value.Type)) {
       entry.Value.Data = std::move(bytes);
     } else if (!FUnicode) {
-      entry.Value.Data = EightBitText(bytes);
+      entry.Value.Data = Utf8OrCp1252(bytes);
     } else {
       bool exact = true;
       entry.Value.Data = Utf16LeToUtf8(bytes, &exact);
