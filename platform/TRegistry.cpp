@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "platform/AutoStart.h"
+#include "platform/KeyPath.h"
 #include "platform/SqliteMemory.h"
 #include "platform/XdgFolders.h"
 
@@ -213,16 +214,10 @@ struct TRegistry::Impl {
   std::string Resolve(std::string_view key) const {
     const bool absolute = !key.empty() && key.front() == '\\';
     std::string path = (absolute || !hasCurrent) ? std::string() : currentPath;
-    // Empty components (doubled or trailing backslashes) carry no name and are dropped.
-    std::size_t start = 0;
-    while (start <= key.size()) {
-      std::size_t end = key.find('\\', start);
-      if (end == std::string_view::npos) end = key.size();
-      if (end > start) {
-        if (!path.empty()) path += '\\';
-        path += key.substr(start, end - start);
-      }
-      start = end + 1;
+    // Doubled or trailing backslashes carry no name and leave no trace in the stored path.
+    for (const std::string_view part : KeyPathParts(key)) {
+      if (!path.empty()) path += '\\';
+      path += part;
     }
     return path;
   }
