@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/LittleEndian.h"
 #include "platform/Utf8.h"
 
 namespace vd {
@@ -216,7 +217,7 @@ class Parser {
       if (!ParseHex(TrimRight(rest.substr(6)), 8, 8, number))
         Fail("the dword of " + shown + " must be eight hex digits");
       entry.Value.Type = rdInteger;
-      for (int i = 0; i < 4; ++i) entry.Value.Data += static_cast<char>((number >> (8 * i)) & 0xFF);
+      entry.Value.Data = LittleEndianDword(number);
     } else if (StartsWithNoCase(rest, "hex")) {
       HexValue(rest.substr(3), entry, shown);
     } else {
@@ -341,9 +342,7 @@ std::string ValueLine(const TRegFileValue& entry) {
   }
   char tag[32];
   if (v.Type == rdInteger && v.Data.size() == 4) {
-    std::uint32_t number = 0;
-    for (int i = 3; i >= 0; --i) number = (number << 8) | static_cast<unsigned char>(v.Data[i]);
-    std::snprintf(tag, sizeof tag, "dword:%08x", number);
+    std::snprintf(tag, sizeof tag, "dword:%08x", DwordFromLittleEndian(v.Data));
     return prefix + tag;
   }
   if (v.Type == rdBinary) return HexField(prefix + "hex:", v.Data);

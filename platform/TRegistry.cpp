@@ -14,6 +14,7 @@
 
 #include "platform/AutoStart.h"
 #include "platform/KeyPath.h"
+#include "platform/LittleEndian.h"
 #include "platform/SqliteMemory.h"
 #include "platform/XdgFolders.h"
 
@@ -135,19 +136,6 @@ FileId IdOf(const struct stat& st) {
 bool PathExists(const std::string& path) {
   struct stat st {};
   return lstat(path.c_str(), &st) == 0;
-}
-
-std::string LittleEndian(int value) {
-  const auto bits = static_cast<std::uint32_t>(value);
-  std::string bytes(4, '\0');
-  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>((bits >> (8 * i)) & 0xFFu);
-  return bytes;
-}
-
-int FromLittleEndian(const std::string& bytes) {
-  std::uint32_t bits = 0;
-  for (int i = 3; i >= 0; --i) bits = (bits << 8) | static_cast<unsigned char>(bytes[i]);
-  return static_cast<int>(bits);
 }
 
 }  // namespace
@@ -655,7 +643,7 @@ int TRegistry::ReadInteger(std::string_view name) {
   if (!value.found) throw GetFailed(name);
   if (value.type != kRegDword) throw InvalidType(name);
   if (value.data.size() != 4) throw GetFailed(name);
-  return FromLittleEndian(value.data);
+  return static_cast<int>(DwordFromLittleEndian(value.data));
 }
 
 bool TRegistry::ReadBool(std::string_view name) {
@@ -694,7 +682,7 @@ void TRegistry::WriteExpandString(std::string_view name, std::string_view value)
 }
 
 void TRegistry::WriteInteger(std::string_view name, int value) {
-  d->Store(name, kRegDword, LittleEndian(value));
+  d->Store(name, kRegDword, LittleEndianDword(static_cast<std::uint32_t>(value)));
 }
 
 void TRegistry::WriteBool(std::string_view name, bool value) {
