@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/LittleEndian.h"
+#include "platform/TrimBlanks.h"
 #include "platform/Utf8.h"
 
 namespace vd {
@@ -19,16 +20,6 @@ constexpr std::size_t kHexWrapColumn = 77;
 
 bool IsText(int type) {
   return type == rdString || type == rdExpandString || type == kRegMultiSz;
-}
-
-std::string_view TrimLeft(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t");
-  return first == std::string_view::npos ? std::string_view() : text.substr(first);
-}
-
-std::string_view TrimRight(std::string_view text) {
-  const auto last = text.find_last_not_of(" \t");
-  return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
 }
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
