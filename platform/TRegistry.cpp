@@ -163,7 +163,7 @@ struct TRegistry::Impl {
   // The file that the connection, or the refusal, belongs to; empty when neither is in force.
   std::optional<FileId> boundFile;
   HKEY root = HKEY_CURRENT_USER;
-  bool hasCurrent = false;
+  // The open key's path; empty when none is open, which is the root for every operation.
   std::string currentPath;
   // Inside InTransaction: writes join its transaction, and a part that failed spoils it.
   bool inBatch = false;
@@ -201,7 +201,7 @@ struct TRegistry::Impl {
 
   std::string Resolve(std::string_view key) const {
     const bool absolute = !key.empty() && key.front() == '\\';
-    std::string path = (absolute || !hasCurrent) ? std::string() : currentPath;
+    std::string path = absolute ? std::string() : currentPath;
     // Doubled or trailing backslashes carry no name and leave no trace in the stored path.
     for (const std::string_view part : KeyPathParts(key)) {
       if (!path.empty()) path += '\\';
@@ -530,15 +530,7 @@ void TRegistry::SetRootKey(HKEY root) {
   CloseKey();
 }
 
-const std::string& TRegistry::CurrentPath() const {
-  return d->currentPath;
-}
-bool TRegistry::HasCurrentKey() const {
-  return d->hasCurrent;
-}
-
 void TRegistry::CloseKey() {
-  d->hasCurrent = false;
   d->currentPath.clear();
 }
 
@@ -566,7 +558,6 @@ bool TRegistry::OpenKey(std::string_view key, bool canCreate) {
     opened = false;
   }
   if (opened) {
-    d->hasCurrent = true;
     d->currentPath = path;
   }
   return opened;
@@ -598,23 +589,6 @@ bool TRegistry::DeleteKey(std::string_view key) {
 
 bool TRegistry::ValueExists(std::string_view name) {
   return d->Lookup(name).found;
-}
-
-TRegDataType TRegistry::GetDataType(std::string_view name) {
-  const auto value = d->Lookup(name);
-  if (!value.found) return rdUnknown;
-  switch (value.type) {
-    case kRegSz:
-      return rdString;
-    case kRegExpandSz:
-      return rdExpandString;
-    case kRegBinary:
-      return rdBinary;
-    case kRegDword:
-      return rdInteger;
-    default:
-      return rdUnknown;
-  }
 }
 
 int TRegistry::GetDataSize(std::string_view name) {
@@ -675,10 +649,6 @@ std::string TRegistry::ReadBinaryData(std::string_view name) {
 
 void TRegistry::WriteString(std::string_view name, std::string_view value) {
   d->Store(name, kRegSz, std::string(value) + '\0');
-}
-
-void TRegistry::WriteExpandString(std::string_view name, std::string_view value) {
-  d->Store(name, kRegExpandSz, std::string(value) + '\0');
 }
 
 void TRegistry::WriteInteger(std::string_view name, int value) {
