@@ -17,6 +17,7 @@
 #include "alarms/AlarmStore.h"
 #include "platform/EReadError.h"
 #include "platform/TRegistry.h"
+#include "platform/Utf8.h"
 #include "settings/SettingsStore.h"
 
 namespace {
@@ -82,16 +83,17 @@ enum class Reader { Integer, Text, Binary };
 // The reader the program uses for the value agrees with the type the store reports for it:
 // it answers only for that type and raises otherwise.
 void CheckValue(vd::TRegistry& store, const char* name, Reader reader) {
-  vd::TRegDataType type = vd::rdUnknown;
+  int type = -1;
   int size = -1;
   // A store that cannot answer raises for every question alike; that is its designed reply.
   if (Raises([&] {
-        type = store.GetDataType(name);
+        for (const vd::TRegValue& value : store.ReadValues())
+          if (vd::SameText(value.Name, name)) type = value.Type;
         size = store.GetDataSize(name);
       }))
     return;
   const bool exists = size >= 0;
-  if (!exists && type != vd::rdUnknown) Fail("a missing value has a type");
+  if (!exists && type != -1) Fail("a missing value has a type");
   const bool isText = type == vd::rdString || type == vd::rdExpandString;
 
   switch (reader) {

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/TRegistry.h"
+#include "platform/TrimBlanks.h"
 #include "platform/Utf8.h"
 #include "platform/XdgFolders.h"
 
@@ -45,12 +46,8 @@ int ReadAll(int fd, std::string& text) {
   }
 }
 
-std::string_view TrimmedBlanks(std::string_view text) {
-  // The CR of a CR LF line end goes with the blanks.
-  const auto first = text.find_first_not_of(" \t\r");
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
-}
+// The CR of a CR LF line end goes with the blanks.
+constexpr std::string_view kEntryBlanks = " \t\r";
 
 // Desktops turn an autostart entry off inside the file instead of deleting it:
 // "Hidden=true" by the XDG autostart rules (Xfce among others), and
@@ -64,7 +61,7 @@ bool TurnedOff(std::string_view text) {
   for (std::size_t start = 0; start < text.size();) {
     std::size_t end = text.find('\n', start);
     if (end == std::string_view::npos) end = text.size();
-    const std::string_view line = TrimmedBlanks(text.substr(start, end - start));
+    const std::string_view line = Trim(text.substr(start, end - start), kEntryBlanks);
     start = end + 1;
     if (line.empty() || line.front() == '#') continue;  // blank lines and comments
     if (line.front() == '[') {
@@ -73,8 +70,8 @@ bool TurnedOff(std::string_view text) {
     }
     const std::size_t equals = line.find('=');
     if (!inEntryGroup || equals == std::string_view::npos) continue;
-    const std::string_view key = TrimmedBlanks(line.substr(0, equals));
-    const std::string_view value = TrimmedBlanks(line.substr(equals + 1));
+    const std::string_view key = Trim(line.substr(0, equals), kEntryBlanks);
+    const std::string_view value = Trim(line.substr(equals + 1), kEntryBlanks);
     if (key == "Hidden")
       hidden = value == "true";
     else if (key == "X-GNOME-Autostart-enabled")

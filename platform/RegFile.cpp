@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/LittleEndian.h"
+#include "platform/TrimBlanks.h"
 #include "platform/Utf8.h"
 
 namespace vd {
@@ -18,16 +20,6 @@ constexpr std::size_t kHexWrapColumn = 77;
 
 bool IsText(int type) {
   return type == rdString || type == rdExpandString || type == kRegMultiSz;
-}
-
-std::string_view TrimLeft(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t");
-  return first == std::string_view::npos ? std::string_view() : text.substr(first);
-}
-
-std::string_view TrimRight(std::string_view text) {
-  const auto last = text.find_last_not_of(" \t");
-  return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
 }
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
@@ -51,12 +43,6 @@ bool ParseHex(std::string_view digits, std::size_t least, std::size_t most, std:
     value = (value << 4) | static_cast<std::uint32_t>(d);
   }
   return true;
-}
-
-// 8-bit text: UTF-8 when it is well-formed UTF-8 (a file written on this platform), else
-// the Windows code page the registry editor wrote it in.
-std::string EightBitText(std::string_view bytes) {
-  return IsValidUtf8(bytes) ? std::string(bytes) : Cp1252ToUtf8(bytes);
 }
 
 // The line on which `offset` of `text` stands (units are bytes, or UTF-16 units).
@@ -112,7 +98,7 @@ std::string DecodeFile(std::string_view bytes) {
     }
     return std::string(body);
   }
-  return EightBitText(bytes);
+  return Utf8OrCp1252(bytes);
 }
 
 class Parser {
@@ -222,7 +208,7 @@ class Parser {
       if (!ParseHex(TrimRight(rest.substr(6)), 8, 8, number))
         Fail("the dword of " + shown + " must be eight hex digits");
       entry.Value.Type = rdInteger;
-      for (int i = 0; i < 4; ++i) entry.Value.Data += static_cast<char>((number >> (8 * i)) & 0xFF);
+      entry.Value.Data = LittleEndianDword(number);
     } else if (StartsWithNoCase(rest, "hex")) {
       HexValue(rest.substr(3), entry, shown);
     } else {
@@ -275,7 +261,7 @@ class Parser {
     if (!IsText(entry.Value.Type)) {
       entry.Value.Data = std::move(bytes);
     } else if (!FUnicode) {
-      entry.Value.Data = EightBitText(bytes);
+      entry.Value.Data = Utf8OrCp1252(bytes);
     } else {
       bool exact = true;
       entry.Value.Data = Utf16LeToUtf8(bytes, &exact);
@@ -347,9 +333,7 @@ std::string ValueLine(const TRegFileValue& entry) {
   }
   char tag[32];
   if (v.Type == rdInteger && v.Data.size() == 4) {
-    std::uint32_t number = 0;
-    for (int i = 3; i >= 0; --i) number = (number << 8) | static_cast<unsigned char>(v.Data[i]);
-    std::snprintf(tag, sizeof tag, "dword:%08x", number);
+    std::snprintf(tag, sizeof tag, "dword:%08x", DwordFromLittleEndian(v.Data));
     return prefix + tag;
   }
   if (v.Type == rdBinary) return HexField(prefix + "hex:", v.Data);

@@ -32,11 +32,6 @@ std::string SanitizeUtf8(std::string_view s) {
   return out;
 }
 
-// UTF-8 as it is; other bytes are Windows-1252 text.
-std::string Utf8OrCp1252(std::string_view s) {
-  return IsValidUtf8(s) ? std::string(s) : Cp1252ToUtf8(s);
-}
-
 }  // namespace
 
 double TReader::ExtendedToDouble(const std::uint8_t in[10]) {

@@ -79,10 +79,6 @@ class TRegistry {
   HKEY RootKey() const;
   /// Selects the root; a change of root closes the open key.
   void SetRootKey(HKEY root);
-  /// The open key's path without a leading backslash; empty when none is open.
-  const std::string& CurrentPath() const;
-  bool HasCurrentKey() const;
-
   /// Closes the current key if there is one.
   void CloseKey();
   /// A leading backslash starts at the root, any other path at the current key (or the root).
@@ -99,7 +95,6 @@ class TRegistry {
   /// Value queries raise ERegistryUnreadable ("Failed to get data for '%s'") when the store
   /// cannot be read.
   bool ValueExists(std::string_view name);
-  TRegDataType GetDataType(std::string_view name);
   /// Size in bytes of the value's data (text with its terminating zero), -1 when there is
   /// no such value.
   int GetDataSize(std::string_view name);
@@ -119,7 +114,6 @@ class TRegistry {
   std::string ReadBinaryData(std::string_view name);
 
   void WriteString(std::string_view name, std::string_view value);
-  void WriteExpandString(std::string_view name, std::string_view value);
   void WriteInteger(std::string_view name, int value);
   void WriteBool(std::string_view name, bool value);
   /// Stores REG_BINARY; raises "Failed to set data for '%s'" when the store refuses.

@@ -149,6 +149,10 @@ std::string Cp1252ToUtf8(std::string_view text) {
   return out;
 }
 
+std::string Utf8OrCp1252(std::string_view text) {
+  return IsValidUtf8(text) ? std::string(text) : Cp1252ToUtf8(text);
+}
+
 std::string Utf16LeToUtf8(std::string_view bytes, bool* exact) {
   std::string out;
   out.reserve(bytes.size());

@@ -27,6 +27,9 @@ bool SameText(std::string_view a, std::string_view b);
 /// Windows-1252 text as UTF-8; the five bytes that code page leaves undefined keep their C1
 /// code point.
 std::string Cp1252ToUtf8(std::string_view text);
+/// 8-bit text of unknown origin as UTF-8: kept as it is when the whole is well-formed UTF-8
+/// (written on this platform), else read as Windows-1252 (written on Windows), byte by byte.
+std::string Utf8OrCp1252(std::string_view text);
 /// UTF-16LE as UTF-8, every unit (a zero too). A surrogate without its partner becomes
 /// U+FFFD and an odd last byte is dropped; `exact`, when given, says whether neither happened.
 std::string Utf16LeToUtf8(std::string_view bytes, bool* exact = nullptr);

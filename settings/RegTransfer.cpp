@@ -6,6 +6,7 @@
 #include "alarms/AlarmStore.h"
 #include "alarms/Talarms.h"
 #include "platform/EReadError.h"
+#include "platform/KeyPath.h"
 #include "platform/RegFile.h"
 #include "platform/Utf8.h"
 #include "settings/SettingValues.h"
@@ -15,22 +16,11 @@ namespace vd {
 
 namespace {
 
-std::vector<std::string_view> PathParts(std::string_view path) {
-  std::vector<std::string_view> parts;
-  for (std::size_t start = 0; start <= path.size();) {
-    std::size_t end = path.find('\\', start);
-    if (end == std::string_view::npos) end = path.size();
-    if (end > start) parts.push_back(path.substr(start, end - start));
-    start = end + 1;
-  }
-  return parts;
-}
-
 // Key names are compared as the registry compares them: without regard to case, and
 // doubled or trailing backslashes name no key of their own.
 bool IsSettingsKey(std::string_view path) {
-  const auto parts = PathParts(path);
-  const auto settings = PathParts(SettingsKeyInRegFile);
+  const auto parts = KeyPathParts(path);
+  const auto settings = KeyPathParts(SettingsKeyInRegFile);
   if (parts.size() != settings.size()) return false;
   for (std::size_t i = 0; i < parts.size(); ++i)
     if (!SameText(parts[i], settings[i])) return false;

@@ -19,6 +19,7 @@
 #include "platform/EReadError.h"
 #include "platform/TRegistry.h"
 #include "settings/SettingsStore.h"
+#include "tests/core/StoreProbe.h"
 #include "tests/core/TempConfigHome.h"
 
 namespace vd {
@@ -48,7 +49,7 @@ class AlarmStore : public ::testing::Test {
   Bytes StoredValue() {
     TRegistry other;
     EXPECT_TRUE(other.OpenKey(SettingsKey, false));
-    EXPECT_EQ(other.GetDataType(AlarmsValueName), rdBinary);
+    EXPECT_EQ(test::StoredType(other, AlarmsValueName), rdBinary);
     Bytes bytes(static_cast<std::size_t>(other.GetDataSize(AlarmsValueName)));
     other.ReadBinaryData(AlarmsValueName, bytes.data(), static_cast<int>(bytes.size()));
     return bytes;
@@ -132,7 +133,8 @@ TEST_F(AlarmStore, SavingWritesExactlyTheFixtureAndClosesTheKey) {
   tea->FRepeat = 6;
   tea->FArmed = true;
   SaveAlarms(&alarms);
-  EXPECT_FALSE(SettingsStore->HasCurrentKey());
+  // With the key closed the values are the root's, and the root holds none.
+  EXPECT_TRUE(SettingsStore->ReadValues().empty());
   const Bytes fixture = Fixture("alarms-tea.bin");
   ASSERT_EQ(fixture.size(), 33u);
   EXPECT_EQ(StoredValue(), fixture);
@@ -223,7 +225,8 @@ void SaveIntoAReadOnlyStore() {
   } catch (const ERegistryException& e) {
     if (std::string(e.what()) != "Failed to set data for 'Alarms'") fail(e.what());
   }
-  if (SettingsStore->HasCurrentKey()) fail("the key was left open");
+  // Left open, the key would list the alarms stored before; the root holds no values.
+  if (!SettingsStore->ReadValues().empty()) fail("the key was left open");
   std::_Exit(0);
 }
 

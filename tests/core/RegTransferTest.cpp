@@ -139,7 +139,7 @@ TEST_F(RegTransfer, AnExportImportsIntoAnEmptyStoreAsTheSameRows) {
     TRegistry store;
     Seed(store);
     ASSERT_TRUE(store.OpenKey(SettingsKey, false));
-    store.WriteExpandString("Sound", "%HOME%/bell.ogg");
+    store.WriteValue("Sound", rdExpandString, "%HOME%/bell.ogg\0"s);
     store.WriteValue("Multi", 7, "a\0b\0\0"s);
     store.WriteValue("Qword", 11, "\x01\x02\x03\x04\x05\x06\x07\x08");
     store.WriteValue("NoZero", 1, "abc");

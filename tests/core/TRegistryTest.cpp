@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "RawStore.h"
+#include "StoreProbe.h"
 #include "TempConfigHome.h"
 #include "platform/SqliteMemory.h"
 
@@ -23,6 +24,7 @@ namespace {
 
 using test::RawStore;
 using test::ReadFileBytes;
+using test::StoredType;
 using test::StoredValue;
 using test::TempConfigHome;
 using test::WriteFileBytes;
@@ -38,6 +40,18 @@ std::string RaisedMessage(const std::function<void()>& action) {
   }
   ADD_FAILURE() << "no ERegistryException";
   return {};
+}
+
+/// The key that the value operations of `reg` work on, as the file shows it ("" for the
+/// root): a probe value is written, found by its key in the file, and deleted again.
+std::string ValueKeyOf(TRegistry& reg, const std::string& storePath) {
+  constexpr const char* kProbe = "(probe)";
+  reg.WriteString(kProbe, "");
+  std::string key = "(the probe was not written)";
+  for (const auto& value : RawStore(storePath).Values())
+    if (value.name == kProbe) key = value.key;
+  reg.DeleteValue(kProbe);
+  return key;
 }
 
 class RegistryTest : public ::testing::Test {
@@ -76,7 +90,8 @@ TEST_F(RegistryTest, ReadingAnEmptyStoreMakesNoFiles) {
   TRegistry reg;
   EXPECT_EQ(reg.StoreProblem(), "");
   EXPECT_FALSE(reg.OpenKey(kSettingsKey, false));
-  EXPECT_FALSE(reg.HasCurrentKey());
+  // No key was opened: a relative path still starts at the root, which always exists.
+  EXPECT_TRUE(reg.KeyExists(""));
   EXPECT_FALSE(reg.KeyExists(kSettingsKey));
   EXPECT_TRUE(reg.KeyExists("\\"));  // the root always exists
   EXPECT_FALSE(reg.ValueExists("Alarms"));
@@ -99,7 +114,7 @@ TEST_F(RegistryTest, FirstWriteMakesAPrivateFolderAndFile) {
 TEST_F(RegistryTest, CreatingAKeyCreatesEveryKeyAboveIt) {
   TRegistry reg;
   ASSERT_TRUE(reg.OpenKey("\\Software\\VelvetDial1.1\\Deep", true));
-  EXPECT_EQ(reg.CurrentPath(), "Software\\VelvetDial1.1\\Deep");
+  EXPECT_EQ(ValueKeyOf(reg, storePath), "Software\\VelvetDial1.1\\Deep");
   EXPECT_TRUE(reg.KeyExists("\\Software"));
   EXPECT_TRUE(reg.KeyExists("\\Software\\VelvetDial1.1"));
   EXPECT_EQ(RawStore(storePath).Keys(),
@@ -132,8 +147,7 @@ TEST_F(RegistryTest, PathsResolveFromTheRootOrTheOpenKey) {
       ASSERT_TRUE(reg.OpenKey(c.open, true));
     }
     ASSERT_TRUE(reg.OpenKey(c.key, true));
-    EXPECT_EQ(reg.CurrentPath(), c.expected);
-    EXPECT_TRUE(reg.HasCurrentKey());
+    EXPECT_EQ(ValueKeyOf(reg, storePath), c.expected);
     EXPECT_TRUE(reg.KeyExists(std::string("\\") + c.expected));
   }
 }
@@ -143,7 +157,7 @@ TEST_F(RegistryTest, OpeningAMissingKeyFailsAndKeepsTheOpenKey) {
   ASSERT_TRUE(reg.OpenKey("\\Software", true));
   EXPECT_FALSE(reg.OpenKey("Missing", false));
   EXPECT_FALSE(reg.OpenKey("\\Missing", false));
-  EXPECT_EQ(reg.CurrentPath(), "Software");
+  EXPECT_EQ(ValueKeyOf(reg, storePath), "Software");
   EXPECT_FALSE(reg.KeyExists("\\Software\\Missing"));
 }
 
@@ -170,28 +184,29 @@ TEST_F(RegistryTest, KeyAndValueNamesIgnoreLetterCase) {
 TEST_F(RegistryTest, CloseKeyAndAChangeOfRootLeaveNoKeyOpen) {
   TRegistry reg;
   reg.CloseKey();  // nothing open: no effect
-  EXPECT_FALSE(reg.HasCurrentKey());
+  EXPECT_EQ(ValueKeyOf(reg, storePath), "");
 
   ASSERT_TRUE(reg.OpenKey("\\Software", true));
   reg.CloseKey();
-  EXPECT_FALSE(reg.HasCurrentKey());
-  EXPECT_EQ(reg.CurrentPath(), "");
+  EXPECT_EQ(ValueKeyOf(reg, storePath), "");
   ASSERT_TRUE(reg.OpenKey("Sub", true));  // relative to the root now
-  EXPECT_EQ(reg.CurrentPath(), "Sub");
+  EXPECT_EQ(ValueKeyOf(reg, storePath), "Sub");
 
   reg.SetRootKey(HKEY_CURRENT_USER);  // the same root: the key stays open
-  EXPECT_EQ(reg.CurrentPath(), "Sub");
+  EXPECT_EQ(ValueKeyOf(reg, storePath), "Sub");
 
   const auto otherRoot = static_cast<HKEY>(0x80000002u);
   reg.SetRootKey(otherRoot);
   EXPECT_EQ(reg.RootKey(), otherRoot);
-  EXPECT_FALSE(reg.HasCurrentKey());
   // This store keeps only the current user's keys; another root holds nothing and takes nothing.
   EXPECT_FALSE(reg.OpenKey("\\Sub", false));
   EXPECT_FALSE(reg.OpenKey("\\Other", true));
   EXPECT_EQ(RaisedMessage([&] { reg.WriteInteger("X", 1); }), "Failed to set data for 'X'");
 
   reg.SetRootKey(HKEY_CURRENT_USER);
+  // "Sub" was closed on the way: nothing in the other root can be seen, and back here the
+  // values are the root's again.
+  EXPECT_EQ(ValueKeyOf(reg, storePath), "");
   EXPECT_TRUE(reg.OpenKey("\\Sub", false));
   EXPECT_FALSE(reg.KeyExists("\\Other"));
 }
@@ -200,7 +215,7 @@ TEST_F(RegistryTest, ReadsFollowTheValueTypes) {
   TRegistry reg;
   ASSERT_TRUE(reg.OpenKey(kSettingsKey, true));
   reg.WriteString("Text", "hh:mm:ss");
-  reg.WriteExpandString("Expand", "%HOME%\\x");
+  reg.WriteValue("Expand", rdExpandString, std::string("%HOME%\\x") + '\0');
   reg.WriteInteger("Number", -123456);
   reg.WriteInteger("Big", INT_MAX);
   reg.WriteInteger("Small", INT_MIN);
@@ -238,11 +253,11 @@ TEST_F(RegistryTest, ReadsFollowTheValueTypes) {
   };
   for (const auto& r : refusals) EXPECT_EQ(RaisedMessage(r.read), r.message);
 
-  EXPECT_EQ(reg.GetDataType("Text"), rdString);
-  EXPECT_EQ(reg.GetDataType("Expand"), rdExpandString);
-  EXPECT_EQ(reg.GetDataType("Number"), rdInteger);
-  EXPECT_EQ(reg.GetDataType("Bin"), rdBinary);
-  EXPECT_EQ(reg.GetDataType("Missing"), rdUnknown);
+  EXPECT_EQ(StoredType(reg, "Text"), rdString);
+  EXPECT_EQ(StoredType(reg, "Expand"), rdExpandString);
+  EXPECT_EQ(StoredType(reg, "Number"), rdInteger);
+  EXPECT_EQ(StoredType(reg, "Bin"), rdBinary);
+  EXPECT_EQ(StoredType(reg, "Missing"), -1);
   EXPECT_EQ(reg.GetDataSize("Text"), 9);  // with the terminating zero
   EXPECT_EQ(reg.GetDataSize("Empty"), 1);
   EXPECT_EQ(reg.GetDataSize("Number"), 4);
@@ -264,7 +279,7 @@ TEST_F(RegistryTest, BinaryDataHasItsOwnRules) {
   const std::string stored("\x02\x01\x06\x00\xff\x00", 6);
   reg.WriteBinaryData("Alarms", stored.data(), static_cast<int>(stored.size()));
   reg.WriteString("Text", "abc");
-  reg.WriteExpandString("Expand", "abc");
+  reg.WriteValue("Expand", rdExpandString, std::string("abc") + '\0');
   reg.WriteInteger("Number", 1);
 
   ASSERT_EQ(reg.GetDataSize("Alarms"), 6);
@@ -293,7 +308,7 @@ TEST_F(RegistryTest, BinaryDataHasItsOwnRules) {
   EXPECT_EQ(reg.GetDataSize("Empty"), 0);
   EXPECT_EQ(reg.ReadBinaryData("Empty", nullptr, 0), 0);
   reg.WriteBinaryData("Text", "xy", 2);
-  EXPECT_EQ(reg.GetDataType("Text"), rdBinary);
+  EXPECT_EQ(StoredType(reg, "Text"), rdBinary);
   EXPECT_EQ(RaisedMessage([&] { reg.WriteBinaryData("Bad", nullptr, 4); }),
             "Failed to set data for 'Bad'");
 }
@@ -337,7 +352,7 @@ TEST_F(RegistryTest, FileHoldsTheDocumentedRowsAndBytes) {
     ASSERT_TRUE(reg.OpenKey(kSettingsKey, true));
     reg.WriteInteger("WinLeft", -2);
     reg.WriteString("Font", "Verdana");
-    reg.WriteExpandString("Path", "%HOME%");
+    reg.WriteValue("Path", rdExpandString, std::string("%HOME%") + '\0');
     reg.WriteBinaryData("Alarms", "\x02\x00", 2);
     reg.WriteString("Name", "Caf\xC3\xA9");
   }
@@ -378,7 +393,7 @@ TEST_F(RegistryTest, ReadsValuesWrittenByAnotherTool) {
   ASSERT_TRUE(reg.OpenKey(kSettingsKey, false));
   EXPECT_EQ(reg.ReadInteger("Alpha"), 128);
   EXPECT_EQ(reg.ReadString("NoZero"), "abc");  // a text without its zero byte is still whole
-  EXPECT_EQ(reg.GetDataType("Odd"), rdUnknown);
+  EXPECT_EQ(StoredType(reg, "Odd"), 7);
   char buffer[2];
   EXPECT_EQ(reg.ReadBinaryData("Odd", buffer, 2), 2);  // unknown types read as bytes
 }
@@ -511,7 +526,7 @@ TEST_F(RegistryTest, AStoreThatCannotBeCreatedRefusesWrites) {
   TRegistry reg;
   EXPECT_EQ(reg.StoreProblem(), "");
   EXPECT_FALSE(reg.OpenKey(kSettingsKey, true));
-  EXPECT_FALSE(reg.HasCurrentKey());
+  EXPECT_TRUE(reg.KeyExists(""));  // no key opened: a relative path starts at the root
   EXPECT_FALSE(reg.ValueExists("Alarms"));
   EXPECT_EQ(RaisedMessage([&] { reg.WriteInteger("WinLeft", 1); }),
             "Failed to set data for 'WinLeft'");
@@ -860,7 +875,8 @@ TEST_F(RegistryTest, AStoreFileTakenAwayWhileRunningIsStartedAgain) {
     // The open key went with the file; a value alone does not bring it back.
     EXPECT_EQ(RaisedMessage([&] { reg.WriteInteger("WinTop", 2); }),
               "Failed to set data for 'WinTop'");
-    EXPECT_EQ(reg.CurrentPath(), "Software\\VelvetDial1.1");
+    // It stays open and reads as deleted (the root, which always exists, would not).
+    EXPECT_FALSE(reg.KeyExists(""));
 
     // The next save opens its key with creation, as every save does, and is kept.
     ASSERT_TRUE(reg.OpenKey(kSettingsKey, true));
@@ -941,7 +957,7 @@ TEST_F(RegistryTest, AnyTypeIsKeptAsItIsAndValuesListInTheOrderFirstWritten) {
   auto values = reg.ReadValues();
   ASSERT_EQ(values.size(), 4u);
   EXPECT_EQ(values[0], (TRegValue{"Zeta", 3, "new"}));
-  EXPECT_EQ(reg.GetDataType("Alpha"), rdUnknown);
+  EXPECT_EQ(StoredType(reg, "Alpha"), 11);
   EXPECT_EQ(reg.ReadBinaryData("Alpha"), written[1].Data);
 
   const auto stored = RawStore(storePath).Values();

@@ -50,6 +50,14 @@ TEST(Utf8, Windows1252ToUtf8) {
   EXPECT_EQ(Cp1252ToUtf8("Caf\xE9 \x80 \x9F \x81"), "Caf\xC3\xA9 \xE2\x82\xAC \xC5\xB8 \xC2\x81");
 }
 
+// The choice is made for the text as a whole: one byte that is not UTF-8 makes every byte
+// Windows-1252, the ones that looked like UTF-8 too.
+TEST(Utf8, EightBitTextIsUtf8OnlyWhenAllOfItIs) {
+  EXPECT_EQ(Utf8OrCp1252("Caf\xC3\xA9"), "Caf\xC3\xA9");
+  EXPECT_EQ(Utf8OrCp1252(""), "");
+  EXPECT_EQ(Utf8OrCp1252("\xC3\xA9 \xE9"), "\xC3\x83\xC2\xA9 \xC3\xA9");
+}
+
 struct Utf16Case {
   std::string utf16le;
   std::string utf8;

@@ -15,6 +15,7 @@
 #include <cstdio>
 
 #include <sqlite3.h>
+#include "../core/StoreProbe.h"
 #include "GuiFixtures.h"
 
 #include "alarms/AlarmRules.h"
@@ -301,11 +302,11 @@ TEST_F(SettingsTest, SaveWritesTheFourteenValuesWithTheirTypes) {
   TRegistry probe;
   ASSERT_TRUE(probe.OpenKey(SettingsKey, false));
   const char* texts[] = {"TimeFormat", "Font"};
-  for (const char* name : texts) EXPECT_EQ(probe.GetDataType(name), rdString) << name;
+  for (const char* name : texts) EXPECT_EQ(test::StoredType(probe, name), rdString) << name;
   const char* numbers[] = {"WinLeft",   "WinTop",      "FontSize",  "FontColor",
                            "FontStyle", "Alpha",       "BackColor", "Background",
                            "Shadow",    "ShadowColor", "Hidden",    "ShadowDepth"};
-  for (const char* name : numbers) EXPECT_EQ(probe.GetDataType(name), rdInteger) << name;
+  for (const char* name : numbers) EXPECT_EQ(test::StoredType(probe, name), rdInteger) << name;
   EXPECT_EQ(probe.ReadInteger("WinLeft"), -40);
   EXPECT_EQ(probe.ReadString("Font"), "DejaVu Serif");
   EXPECT_EQ(probe.ReadInteger("Background"), 1);
