@@ -141,7 +141,7 @@ class TForm1 : public TForm {
   void CreateMenu();
   /// Starts the timer for the next tick, just after the wall clock's next quarter second.
   void ArmNextTick();
-  /// Steps 1 to 5 of the tick: the time into both labels, the window fitted to the text.
+  /// The tick's first work: the time into both labels, the window fitted to the text.
   void ShowTime();
   /// The automatic save, run just after the tick that found it due.
   void AutoSave();
