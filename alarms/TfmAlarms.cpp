@@ -199,6 +199,8 @@ void TfmAlarms::CreateList() {
     for (QAction* a : {aEdit, aDelete, aEnable}) lv->removeAction(a);
   });
   connect(pm, &QMenu::aboutToHide, this, [this] { lv->addActions({aEdit, aDelete, aEnable}); });
+  // Space picks the highlighted entry, as Return does, whatever the style says of menus.
+  pm->installEventFilter(this);
   // What a screen reader says for the list and each of its rows.
   lv->setAccessibleName("Alarms");
 }
@@ -434,6 +436,16 @@ bool TfmAlarms::eventFilter(QObject* watched, QEvent* event) {
     if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
         !(key->modifiers() & ~Qt::KeypadModifier)) {
       static_cast<QToolButton*>(watched)->click();
+      return true;
+    }
+  }
+  if (watched == pm && event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Space && !key->modifiers() && pm->activeAction() &&
+        pm->activeAction()->isEnabled()) {
+      QAction* picked = pm->activeAction();
+      pm->close();
+      picked->trigger();
       return true;
     }
   }

@@ -27,6 +27,7 @@
 #include "platform/MessageBox.h"
 #include "platform/ModalRun.h"
 #include "platform/TMediaPlayer.h"
+#include "settings/CentreOnScreen.h"
 
 namespace vd {
 
@@ -123,8 +124,13 @@ void TfmEditAlarm::EnsureControls() {
 }
 
 void TfmEditAlarm::setVisible(bool visible) {
-  // Built while still hidden, so the new controls are shown with the dialog.
-  if (visible) EnsureControls();
+  // Built while still hidden, so the new controls are shown with the dialog; centred on the
+  // screen at each showing (left to the window manager, it would open over the window it
+  // belongs to, in a corner).
+  if (visible && !isVisible()) {
+    EnsureControls();
+    CentreOnScreen(*this);
+  }
   QDialog::setVisible(visible);
 }
 

@@ -581,6 +581,11 @@ void TForm1::moveEvent(QMoveEvent* event) {
     MoveTo(FPlacedAt);
     return;
   }
+  // A window with a border of its own and no frame is moved in the X server's terms and its
+  // place read from there (MoveTo, Place): Qt's idea of it, which swings with the reports of
+  // the window manager (dwm reports the outer corner, X the area inside the border), is not
+  // corrected, as a correction through Qt would move it by the border's width.
+  if (X11BorderedOrigin(this)) return;
   // Otherwise Qt's idea of the place is checked against where the window really is. Both
   // are the corner of the window's own area, inside any border or frame: the frame's corner,
   // pos(), lies outside it by the border's width, and taking one for the other would move

@@ -36,6 +36,9 @@ bool TTransientWindows::eventFilter(QObject* watched, QEvent* event) {
     // let go), as if it were shown now.
     for (QWidget* other : QApplication::topLevelWidgets()) {
       if (!other->isVisible() || !Follows(other)) continue;
+      // A dialog that belongs to another of the program's windows stays with that window.
+      const QWindow* parent = other->windowHandle()->transientParent();
+      if (parent && parent != FOwner->windowHandle()) continue;
       QWidget* owner = type == QEvent::Show ? FOwner : nullptr;
       other->windowHandle()->setTransientParent(owner ? owner->windowHandle() : nullptr);
       X11SetTransientFor(other, owner);
@@ -48,8 +51,16 @@ bool TTransientWindows::eventFilter(QObject* watched, QEvent* event) {
   // Only while the owner is shown: a transient of an unmapped window is one that some
   // managers hide or put nowhere, and a window shown while the clock is hidden has nothing
   // to be kept above.
-  widget->windowHandle()->setTransientParent(FOwner->isVisible() ? FOwner->windowHandle()
-                                                                 : nullptr);
+  QWidget* owner = FOwner->isVisible() ? FOwner : nullptr;
+  // A modal dialog belongs to the window it was opened from (the editor to the alarms list):
+  // the window manager gives the keyboard back to that window when it closes, and keeps it
+  // above the clock through that window.
+  if (widget->isModal()) {
+    QWidget* from = QApplication::activeWindow();
+    if (from && from != widget && from->isVisible() && (from == FOwner || Follows(from)))
+      owner = from;
+  }
+  widget->windowHandle()->setTransientParent(owner ? owner->windowHandle() : nullptr);
   return false;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <ostream>
 
 #include <QAccessible>
@@ -19,6 +20,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStyle>
@@ -765,12 +767,27 @@ TEST_F(AlarmsListTest, TheListHasTheFocusAndTheFirstArrowKeySelectsTheFirstRow) 
   EXPECT_EQ(window->focusWidget(), lv);
 }
 
+// A style whose menus leave Space alone, as some desktops' styles do.
+class NoSpaceInMenus : public QProxyStyle {
+ public:
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* answer) const override {
+    if (hint == SH_Menu_SpaceActivatesItem) return 0;
+    return QProxyStyle::styleHint(hint, option, widget, answer);
+  }
+};
+
 // With the list's menu open, the keys are the menu's: Delete and Space do nothing to the row
-// beneath, Return picks the highlighted entry and closes the menu. Where the style lets Space
-// pick an entry (Qt's own styles do), Space on "Edit" edits; either way "Enabled" stays as
-// Return left it, which a Space taken by the list beneath would have toggled back.
+// beneath, Return and Space pick the highlighted entry and close the menu, whatever the style
+// says of Space in menus (the menu shows Space beside "Enabled"). "Enabled" stays as Return
+// left it, which a Space taken by the list beneath would have toggled back.
 TEST_F(AlarmsListTest, TheOpenMenuKeepsTheListsKeys) {
   Talarm* a = Add("a");
+  NoSpaceInMenus style;
+  window->pm->setStyle(&style);
+  // The menu lets the style go before it ends, however the test ends.
+  const std::unique_ptr<QMenu, void (*)(QMenu*)> restore(window->pm,
+                                                         [](QMenu* m) { m->setStyle(nullptr); });
   ShowActive(*window);
   Press(Qt::Key_Down);
   ASSERT_EQ(window->FSelected, a);
@@ -791,14 +808,9 @@ TEST_F(AlarmsListTest, TheOpenMenuKeepsTheListsKeys) {
   QTest::keyClick(window->pm, Qt::Key_Space);
   EXPECT_NE(a->FArmed, enabled) << "Space went to the list beneath the menu";
   EXPECT_NE(Cell(0, 1), enabled ? "Yes" : "No") << "the row says what the alarm is";
-  if (window->style()->styleHint(QStyle::SH_Menu_SpaceActivatesItem, nullptr, window->pm)) {
-    EXPECT_EQ(Edited, std::vector<Talarm*>{a}) << "Space did not pick the highlighted entry";
-    EXPECT_FALSE(window->pm->isVisible());
-  } else {
-    EXPECT_TRUE(Edited.empty());
-    EXPECT_TRUE(window->pm->isVisible());
-    window->pm->close();
-  }
+  // Whatever the style says of Space in menus.
+  EXPECT_EQ(Edited, std::vector<Talarm*>{a}) << "Space did not pick the highlighted entry";
+  EXPECT_FALSE(window->pm->isVisible());
   // Closed, the menu gives the keys back to the list.
   Reactivate(*window);
   Press(Qt::Key_Delete);

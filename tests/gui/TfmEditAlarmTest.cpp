@@ -105,6 +105,23 @@ void ClickOk(TfmEditAlarm& e) {
   QTest::mouseClick(e.bOk, Qt::LeftButton);
 }
 
+// Centred on the screen at each showing, also after it was moved away while shown before.
+TEST_F(EditAlarmTest, ShownCentredOnTheScreenEachTime) {
+  const auto offCentre = [&] {
+    return (editor->frameGeometry().center() - editor->screen()->availableGeometry().center())
+        .manhattanLength();
+  };
+  for (int showing = 0; showing < 2; ++showing) {
+    editor->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return offCentre() <= 1; }, 5000))
+        << "showing " << showing << " at " << editor->frameGeometry().topLeft().x() << ","
+        << editor->frameGeometry().topLeft().y();
+    editor->move(3, 5);
+    editor->hide();
+  }
+}
+
 TEST_F(EditAlarmTest, TheDialogAsDesigned) {
   EXPECT_EQ(editor->objectName(), "fmEditAlarm");
   EXPECT_EQ(editor->windowTitle(), "Alarm / reminder details");

@@ -120,5 +120,31 @@ TEST_F(TransientWindowsTest, WindowsThatStayOpenFollowTheClockHiddenAndShownAgai
   EXPECT_EQ(TransientParentOf(*fmAlarms), Form1->windowHandle());
 }
 
+TEST_F(TransientWindowsTest, AModalDialogBelongsToTheWindowItWasOpenedFrom) {
+  // The editor opened from the list is the list's: closed, it gives the keyboard back there
+  // (a manager returns it to the transient's owner). The list stays the clock's when the
+  // clock hides and shows again, and so does the editor the list's.
+  fmAlarms->Show();
+  QApplication::setActiveWindow(fmAlarms);
+  ProcessEvents();
+  ASSERT_EQ(QApplication::activeWindow(), fmAlarms);
+  fmEditAlarm->setWindowModality(Qt::ApplicationModal);
+  fmEditAlarm->show();
+  ProcessEvents();
+  EXPECT_EQ(TransientParentOf(*fmEditAlarm), fmAlarms->windowHandle());
+  Form1->hide();
+  Form1->show();
+  ProcessEvents();
+  EXPECT_EQ(TransientParentOf(*fmEditAlarm), fmAlarms->windowHandle());
+  EXPECT_EQ(TransientParentOf(*fmAlarms), Form1->windowHandle());
+  fmEditAlarm->hide();
+  fmEditAlarm->setWindowModality(Qt::NonModal);
+  // Not modal, it is the clock's whatever window is active.
+  fmEditAlarm->show();
+  ProcessEvents();
+  EXPECT_EQ(TransientParentOf(*fmEditAlarm), Form1->windowHandle());
+  fmEditAlarm->hide();
+}
+
 }  // namespace
 }  // namespace vd::test
