@@ -9,6 +9,7 @@
 #include <QPushButton>
 
 #include "alarms/AlarmRules.h"
+#include "alarms/ReminderText.h"
 #include "alarms/Talarms.h"
 #include "platform/DateTime.h"
 #include "platform/MessageBeep.h"
@@ -27,11 +28,6 @@ constexpr int kButtonWidth = 57;
 constexpr int kButtonHeight = 20;
 constexpr int kMargin = 4;
 constexpr double kSnoozeDays = 5.0 / MinsPerDay;
-
-QString ToDisplayText(const std::string& text) {
-  // Stored text separates lines with CR LF; the editor wants plain line feeds.
-  return QString::fromStdString(text).replace(QLatin1String("\r\n"), QLatin1String("\n"));
-}
 
 }  // namespace
 
@@ -120,7 +116,7 @@ void TfmReminder::FormShow() {
 void TfmReminder::ShowAlarm(Talarm* alarm) {
   FAlarm = alarm;
   if (!alarm->FReminder.empty()) {
-    m1->setPlainText(ToDisplayText(alarm->FReminder));
+    m1->setPlainText(ReminderTextShown(alarm->FReminder));
     Show();
   }
   if (!alarm->FSound.empty()) {
