@@ -25,9 +25,9 @@
 #include "alarms/ReminderText.h"
 #include "alarms/TAnchoredControls.h"
 #include "alarms/TfmEditAlarm.h"
-#include "platform/MessageBox.h"
-#include "platform/TRegistry.h"
-#include "platform/TScreenWatch.h"
+#include "platform/desktop/TScreenWatch.h"
+#include "platform/store/TRegistry.h"
+#include "platform/widgets/MessageBox.h"
 
 namespace vd {
 

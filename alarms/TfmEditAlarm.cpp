@@ -24,10 +24,10 @@
 #include "alarms/ReminderText.h"
 #include "alarms/TLeftCaptionCheckBox.h"
 #include "alarms/Talarms.h"
-#include "platform/LocaleFormatSettings.h"
-#include "platform/MessageBox.h"
-#include "platform/ModalRun.h"
-#include "platform/TMediaPlayer.h"
+#include "platform/sound/TMediaPlayer.h"
+#include "platform/text/LocaleFormatSettings.h"
+#include "platform/widgets/MessageBox.h"
+#include "platform/widgets/ModalRun.h"
 
 namespace vd {
 

@@ -11,10 +11,10 @@
 #include "alarms/AlarmRules.h"
 #include "alarms/ReminderText.h"
 #include "alarms/Talarms.h"
-#include "platform/DateTime.h"
-#include "platform/MessageBeep.h"
-#include "platform/ScreenAreas.h"
-#include "platform/TMediaPlayer.h"
+#include "platform/desktop/ScreenAreas.h"
+#include "platform/sound/MessageBeep.h"
+#include "platform/sound/TMediaPlayer.h"
+#include "platform/text/DateTime.h"
 #include "settings/CentreOnScreen.h"
 
 namespace vd {
