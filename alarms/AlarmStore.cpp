@@ -6,9 +6,9 @@
 #include <string>
 
 #include "alarms/AlarmRules.h"
-#include "platform/TMemoryStream.h"
-#include "platform/TReader.h"
-#include "platform/TWriter.h"
+#include "platform/stream/TMemoryStream.h"
+#include "platform/stream/TReader.h"
+#include "platform/stream/TWriter.h"
 #include "settings/SettingsStore.h"
 
 namespace vd {

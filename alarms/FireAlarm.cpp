@@ -1,7 +1,7 @@
 #include "alarms/FireAlarm.h"
 
 #include "alarms/TfmReminder.h"
-#include "platform/DateTime.h"
+#include "platform/text/DateTime.h"
 
 namespace vd {
 

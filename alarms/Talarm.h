@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/DateTime.h"
-#include "platform/TCollection.h"
+#include "platform/stream/TCollection.h"
+#include "platform/text/DateTime.h"
 
 namespace vd {
 

@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "alarms/Talarm.h"
-#include "platform/TCollection.h"
+#include "platform/stream/TCollection.h"
 
 namespace vd {
 

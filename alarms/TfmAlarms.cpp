@@ -22,11 +22,12 @@
 #include "alarms/AlarmRules.h"
 #include "alarms/AlarmStore.h"
 #include "alarms/FireAlarm.h"
+#include "alarms/ReminderText.h"
 #include "alarms/TAnchoredControls.h"
 #include "alarms/TfmEditAlarm.h"
-#include "platform/MessageBox.h"
-#include "platform/TRegistry.h"
-#include "platform/TScreenWatch.h"
+#include "platform/desktop/TScreenWatch.h"
+#include "platform/store/TRegistry.h"
+#include "platform/widgets/MessageBox.h"
 
 namespace vd {
 
@@ -39,8 +40,7 @@ const QSize kMinimumSize(250, 150);
 
 // A reminder of several lines shows in its one cell as one line, each break marked.
 QString OneLine(const std::string& text) {
-  QString line = QString::fromStdString(text);
-  line.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  QString line = ReminderTextShown(text);
   line.replace(u'\r', u'\n');
   return line.replace(u'\n', QStringLiteral(" \u21B5 "));
 }
@@ -313,8 +313,7 @@ void TfmAlarms::RefreshList() {
           fmEditAlarm ? fmEditAlarm->RepeatLabel(alarm->FRepeat) : QString(),
           TextOrDash(alarm->FSound), alarm->FReminder.empty() ? "-" : OneLine(alarm->FReminder)});
       row->setToolTip(4, PlainToolTip(QString::fromStdString(alarm->FSound)));
-      row->setToolTip(5, PlainToolTip(QString::fromStdString(alarm->FReminder)
-                                          .replace(QLatin1String("\r\n"), QLatin1String("\n"))));
+      row->setToolTip(5, PlainToolTip(ReminderTextShown(alarm->FReminder)));
       row->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<void*>(alarm)));
       rows.append(row);
     }

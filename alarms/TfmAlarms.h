@@ -6,7 +6,7 @@
 #include <QList>
 
 #include "alarms/Talarms.h"
-#include "platform/TForm.h"
+#include "platform/widgets/TForm.h"
 
 class QAction;
 class QMenu;

@@ -21,12 +21,13 @@
 
 #include "alarms/AlarmPictures.h"
 #include "alarms/AlarmRules.h"
+#include "alarms/ReminderText.h"
 #include "alarms/TLeftCaptionCheckBox.h"
 #include "alarms/Talarms.h"
-#include "platform/LocaleFormatSettings.h"
-#include "platform/MessageBox.h"
-#include "platform/ModalRun.h"
-#include "platform/TMediaPlayer.h"
+#include "platform/sound/TMediaPlayer.h"
+#include "platform/text/LocaleFormatSettings.h"
+#include "platform/widgets/MessageBox.h"
+#include "platform/widgets/ModalRun.h"
 #include "settings/CentreOnScreen.h"
 
 namespace vd {
@@ -65,14 +66,6 @@ QString SystemSoundsFolder() {
     if (QFileInfo(folder).isDir()) return folder;
   }
   return {};
-}
-
-// The reminder text is kept with CR LF between lines; the text box uses line feeds.
-QString ToEditText(const std::string& text) {
-  return QString::fromStdString(text).replace(QLatin1String("\r\n"), QLatin1String("\n"));
-}
-std::string FromEditText(const QString& text) {
-  return QString(text).replace(u'\n', QLatin1String("\r\n")).toStdString();
 }
 
 // The width a picker needs to show the longest of `samples` whole: its size hint, which
@@ -297,7 +290,7 @@ bool TfmEditAlarm::EditAlarm(Talarm* alarm) {
   cbEnabled->setChecked(alarm->FArmed);
   cbReminder->setChecked(!alarm->FReminder.empty());
   cbReminderClick();
-  mReminder->setPlainText(ToEditText(alarm->FReminder));
+  mReminder->setPlainText(ReminderTextShown(alarm->FReminder));
   cbRepeat->setCurrentIndex(alarm->FRepeat < cbRepeat->count() ? alarm->FRepeat : -1);
   FLoading = false;
   // The dialog opens on the name, ready to be typed over.
@@ -356,7 +349,7 @@ void TfmEditAlarm::bOkClick() {
   FAlarm->FWhen = PickedDateTime();
   FAlarm->FSound = cbSound->isChecked() ? eSound->text().toStdString() : std::string();
   FAlarm->FArmed = cbEnabled->isChecked();
-  FAlarm->FReminder = cbReminder->isChecked() ? FromEditText(mReminder->toPlainText()) : "";
+  FAlarm->FReminder = cbReminder->isChecked() ? ReminderTextStored(mReminder->toPlainText()) : "";
   // No entry chosen (a kind this program does not know was loaded) is stored as 255.
   FAlarm->FRepeat = static_cast<std::uint8_t>(cbRepeat->currentIndex());
 }

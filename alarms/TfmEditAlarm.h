@@ -3,7 +3,7 @@
 #include <QDialog>
 
 #include "alarms/TAnchoredControls.h"
-#include "platform/DateTime.h"
+#include "platform/text/DateTime.h"
 
 class QComboBox;
 class QCheckBox;

@@ -9,11 +9,12 @@
 #include <QPushButton>
 
 #include "alarms/AlarmRules.h"
+#include "alarms/ReminderText.h"
 #include "alarms/Talarms.h"
-#include "platform/DateTime.h"
-#include "platform/MessageBeep.h"
-#include "platform/ScreenAreas.h"
-#include "platform/TMediaPlayer.h"
+#include "platform/desktop/ScreenAreas.h"
+#include "platform/sound/MessageBeep.h"
+#include "platform/sound/TMediaPlayer.h"
+#include "platform/text/DateTime.h"
 #include "settings/CentreOnScreen.h"
 
 namespace vd {
@@ -27,11 +28,6 @@ constexpr int kButtonWidth = 57;
 constexpr int kButtonHeight = 20;
 constexpr int kMargin = 4;
 constexpr double kSnoozeDays = 5.0 / MinsPerDay;
-
-QString ToDisplayText(const std::string& text) {
-  // Stored text separates lines with CR LF; the editor wants plain line feeds.
-  return QString::fromStdString(text).replace(QLatin1String("\r\n"), QLatin1String("\n"));
-}
 
 }  // namespace
 
@@ -120,7 +116,7 @@ void TfmReminder::FormShow() {
 void TfmReminder::ShowAlarm(Talarm* alarm) {
   FAlarm = alarm;
   if (!alarm->FReminder.empty()) {
-    m1->setPlainText(ToDisplayText(alarm->FReminder));
+    m1->setPlainText(ReminderTextShown(alarm->FReminder));
     Show();
   }
   if (!alarm->FSound.empty()) {

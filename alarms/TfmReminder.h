@@ -1,7 +1,7 @@
 #pragma once
 
 #include "alarms/Talarm.h"
-#include "platform/TForm.h"
+#include "platform/widgets/TForm.h"
 
 class QPlainTextEdit;
 class QPushButton;

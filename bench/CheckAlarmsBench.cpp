@@ -3,7 +3,7 @@
 
 #include "alarms/AlarmRules.h"
 #include "alarms/FireAlarm.h"
-#include "platform/DateTime.h"
+#include "platform/text/DateTime.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include "platform/FormatDateTime.h"
+#include "platform/text/FormatDateTime.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include <QCoreApplication>
 #include <QSaveFile>
 
-#include "platform/AutoStart.h"
-#include "platform/RegFile.h"
-#include "platform/SingleInstance.h"
-#include "platform/TRegistry.h"
+#include "platform/process/SingleInstance.h"
+#include "platform/store/AutoStart.h"
+#include "platform/store/RegFile.h"
+#include "platform/store/TRegistry.h"
 #include "settings/RegTransfer.h"
 
 namespace vd {

@@ -3,13 +3,15 @@
 #include "alarms/TfmAlarms.h"
 #include "alarms/TfmEditAlarm.h"
 #include "clock/TForm1.h"
-#include "platform/MessageBox.h"
-#include "platform/TApplication.h"
+#include "platform/widgets/MessageBox.h"
+#include "platform/widgets/TApplication.h"
 #include "settings/TfmSettings.h"
 
 namespace vd {
 
-TOsVersion SystemVersion() { return TOsVersion{2, 6}; }
+TOsVersion SystemVersion() {
+  return TOsVersion{2, 6};
+}
 
 bool CheckSystem(const TOsVersion& version) {
   if (version.Platform < 2 || version.MajorVersion < 5) {

@@ -9,12 +9,12 @@
 #include <QElapsedTimer>
 #include <QPointer>
 
-#include "platform/DateTime.h"
-#include "platform/TColor.h"
-#include "platform/TForm.h"
-#include "platform/TLabel.h"
-#include "platform/TLocalZoneWatch.h"
-#include "platform/X11Shape.h"
+#include "platform/desktop/X11Shape.h"
+#include "platform/text/DateTime.h"
+#include "platform/text/TLocalZoneWatch.h"
+#include "platform/widgets/TColor.h"
+#include "platform/widgets/TForm.h"
+#include "platform/widgets/TLabel.h"
 #include "settings/SettingValues.h"
 
 class QAction;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "alarms/AlarmStore.h"
-#include "platform/EReadError.h"
+#include "platform/stream/EReadError.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::vector<std::uint8_t> bytes(data, data + size);

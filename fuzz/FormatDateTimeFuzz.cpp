@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/FormatDateTime.h"
+#include "platform/text/FormatDateTime.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < sizeof(double)) return 0;

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "platform/RegFile.h"
+#include "platform/store/RegFile.h"
 
 namespace {
 

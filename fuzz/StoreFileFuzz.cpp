@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "alarms/AlarmStore.h"
-#include "platform/EReadError.h"
-#include "platform/TRegistry.h"
-#include "platform/Utf8.h"
+#include "platform/store/TRegistry.h"
+#include "platform/stream/EReadError.h"
+#include "platform/text/Utf8.h"
 #include "settings/SettingsStore.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <QWidget>
 #include <QWindow>
 
-#include "platform/ScreenAreas.h"
-#include "platform/ScreenFit.h"
+#include "platform/desktop/ScreenAreas.h"
+#include "platform/desktop/ScreenFit.h"
 
 namespace vd {
 

@@ -5,10 +5,10 @@
 
 #include "alarms/AlarmStore.h"
 #include "alarms/Talarms.h"
-#include "platform/EReadError.h"
-#include "platform/KeyPath.h"
-#include "platform/RegFile.h"
-#include "platform/Utf8.h"
+#include "platform/store/KeyPath.h"
+#include "platform/store/RegFile.h"
+#include "platform/stream/EReadError.h"
+#include "platform/text/Utf8.h"
 #include "settings/SettingValues.h"
 #include "settings/SettingsStore.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/TRegistry.h"
+#include "platform/store/TRegistry.h"
 
 namespace vd {
 

@@ -2,7 +2,7 @@
 
 #include <QColorDialog>
 
-#include "platform/ModalRun.h"
+#include "platform/widgets/ModalRun.h"
 
 namespace vd {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/TColor.h"
+#include "platform/widgets/TColor.h"
 
 class QColorDialog;
 class QString;

@@ -1,6 +1,6 @@
 #include "settings/SettingValues.h"
 
-#include "platform/TRegistry.h"
+#include "platform/store/TRegistry.h"
 
 namespace vd {
 

@@ -3,7 +3,7 @@
 #include <functional>
 #include <memory>
 
-#include "platform/TRegistry.h"
+#include "platform/store/TRegistry.h"
 
 namespace vd {
 

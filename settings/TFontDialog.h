@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <QString>
 
-#include "platform/TFont.h"
+#include "platform/widgets/TFont.h"
 
 class QFontDialog;
 class QPushButton;

@@ -11,12 +11,12 @@
 #include <QTextEdit>
 
 #include "clock/TForm1.h"
-#include "platform/ModalRun.h"
-#include "platform/ShellOpen.h"
-#include "platform/TApplication.h"
-#include "platform/TColor.h"
-#include "platform/TForm.h"
-#include "platform/TScreenWatch.h"
+#include "platform/desktop/ShellOpen.h"
+#include "platform/desktop/TScreenWatch.h"
+#include "platform/widgets/ModalRun.h"
+#include "platform/widgets/TApplication.h"
+#include "platform/widgets/TColor.h"
+#include "platform/widgets/TForm.h"
 #include "settings/CentreOnScreen.h"
 #include "settings/SettingsStore.h"
 

@@ -15,8 +15,8 @@
 
 #include "alarms/TfmAlarms.h"
 #include "clock/TForm1.h"
-#include "platform/ModalRun.h"
-#include "platform/TScreenWatch.h"
+#include "platform/desktop/TScreenWatch.h"
+#include "platform/widgets/ModalRun.h"
 #include "settings/CentreOnScreen.h"
 #include "settings/ClockValues.h"
 #include "settings/OpacityScale.h"

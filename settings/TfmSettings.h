@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/TForm.h"
+#include "platform/widgets/TForm.h"
 
 class QCheckBox;
 class QColorDialog;

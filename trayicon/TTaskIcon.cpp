@@ -1,6 +1,6 @@
 #include "trayicon/TTaskIcon.h"
 
-#include "platform/Utf8.h"
+#include "platform/text/Utf8.h"
 
 #include <cstring>
 #include <string>

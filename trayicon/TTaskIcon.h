@@ -7,7 +7,7 @@
 #include <QIcon>
 #include <QObject>
 
-#include "platform/NotificationArea.h"
+#include "platform/desktop/NotificationArea.h"
 
 namespace vd {
 

@@ -9,8 +9,8 @@
 
 #include "alarms/AlarmStore.h"
 #include "alarms/Talarms.h"
-#include "platform/DateTime.h"
-#include "platform/EReadError.h"
+#include "platform/stream/EReadError.h"
+#include "platform/text/DateTime.h"
 
 namespace vd {
 namespace {

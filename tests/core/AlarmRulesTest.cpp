@@ -9,7 +9,7 @@
 #include "alarms/AlarmRules.h"
 #include "alarms/RepeatKind.h"
 #include "alarms/Talarms.h"
-#include "platform/DateTime.h"
+#include "platform/text/DateTime.h"
 
 namespace vd {
 namespace {

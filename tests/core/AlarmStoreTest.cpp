@@ -15,9 +15,9 @@
 
 #include "alarms/AlarmStore.h"
 #include "alarms/Talarms.h"
-#include "platform/DateTime.h"
-#include "platform/EReadError.h"
-#include "platform/TRegistry.h"
+#include "platform/store/TRegistry.h"
+#include "platform/stream/EReadError.h"
+#include "platform/text/DateTime.h"
 #include "settings/SettingsStore.h"
 #include "tests/core/StoreProbe.h"
 #include "tests/core/TempConfigHome.h"

@@ -1,4 +1,4 @@
-#include "platform/AutoStart.h"
+#include "platform/store/AutoStart.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "TempConfigHome.h"
-#include "platform/TRegistry.h"
+#include "platform/store/TRegistry.h"
 
 namespace vd {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/DateTime.h"
+#include "platform/text/DateTime.h"
 
 #include <cmath>
 #include <ctime>
@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "TempConfigHome.h"
-#include "platform/FormatDateTime.h"
+#include "platform/text/FormatDateTime.h"
 
 namespace vd {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/FormatDateTime.h"
+#include "platform/text/FormatDateTime.h"
 
 #include <cstdint>
 #include <limits>

@@ -11,9 +11,9 @@
 #include "alarms/AlarmStore.h"
 #include "alarms/RepeatKind.h"
 #include "alarms/Talarms.h"
-#include "platform/DateTime.h"
-#include "platform/FormatDateTime.h"
-#include "platform/Utf8.h"
+#include "platform/text/DateTime.h"
+#include "platform/text/FormatDateTime.h"
+#include "platform/text/Utf8.h"
 #include "settings/RegTransfer.h"
 #include "settings/SettingsStore.h"
 

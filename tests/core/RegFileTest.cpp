@@ -1,12 +1,12 @@
 // The registry editor's file, read in both forms and written as the editor writes it.
-#include "platform/RegFile.h"
+#include "platform/store/RegFile.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/Utf8.h"
+#include "platform/text/Utf8.h"
 
 namespace vd {
 namespace {

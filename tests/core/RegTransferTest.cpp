@@ -13,9 +13,9 @@
 #include "alarms/AlarmRules.h"
 #include "alarms/AlarmStore.h"
 #include "alarms/Talarms.h"
-#include "platform/DateTime.h"
-#include "platform/RegFile.h"
-#include "platform/Utf8.h"
+#include "platform/store/RegFile.h"
+#include "platform/text/DateTime.h"
+#include "platform/text/Utf8.h"
 #include "settings/SettingValues.h"
 #include "settings/SettingsStore.h"
 

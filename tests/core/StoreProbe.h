@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "platform/TRegistry.h"
-#include "platform/Utf8.h"
+#include "platform/store/TRegistry.h"
+#include "platform/text/Utf8.h"
 
 namespace vd::test {
 

@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "platform/TCollection.h"
+#include "platform/stream/TCollection.h"
 
 namespace vd {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/TLocalZoneWatch.h"
+#include "platform/text/TLocalZoneWatch.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "platform/TRegistry.h"
+#include "platform/store/TRegistry.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -17,7 +17,7 @@
 #include "RawStore.h"
 #include "StoreProbe.h"
 #include "TempConfigHome.h"
-#include "platform/SqliteMemory.h"
+#include "platform/store/SqliteMemory.h"
 
 namespace vd {
 namespace {

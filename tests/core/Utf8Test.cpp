@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/Utf8.h"
+#include "platform/text/Utf8.h"
 
 namespace vd {
 namespace {

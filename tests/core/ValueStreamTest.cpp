@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/EReadError.h"
-#include "platform/TMemoryStream.h"
-#include "platform/TReader.h"
-#include "platform/TWriter.h"
+#include "platform/stream/EReadError.h"
+#include "platform/stream/TMemoryStream.h"
+#include "platform/stream/TReader.h"
+#include "platform/stream/TWriter.h"
 
 namespace vd {
 namespace {

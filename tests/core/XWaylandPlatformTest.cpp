@@ -1,6 +1,6 @@
 // The platform choice made before the application object exists: X11 through XWayland under
 // a Wayland session, the user's own choice always first.
-#include "platform/XWaylandPlatform.h"
+#include "platform/desktop/XWaylandPlatform.h"
 
 #include <gtest/gtest.h>
 

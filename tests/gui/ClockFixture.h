@@ -7,8 +7,8 @@
 
 #include "GuiFixtures.h"
 #include "clock/TForm1.h"
-#include "platform/DateTime.h"
-#include "platform/FormatDateTime.h"
+#include "platform/text/DateTime.h"
+#include "platform/text/FormatDateTime.h"
 #include "settings/ClockValues.h"
 #include "settings/SettingsStore.h"
 

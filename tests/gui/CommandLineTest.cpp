@@ -8,8 +8,8 @@
 #include <filesystem>
 
 #include "../core/TempConfigHome.h"
-#include "platform/SingleInstance.h"
-#include "platform/TRegistry.h"
+#include "platform/process/SingleInstance.h"
+#include "platform/store/TRegistry.h"
 #include "settings/SettingsStore.h"
 
 namespace vd {

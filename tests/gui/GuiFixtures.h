@@ -16,11 +16,11 @@
 #include <QFile>
 
 #include "../core/TempConfigHome.h"
-#include "platform/DateTime.h"
-#include "platform/MessageBox.h"
-#include "platform/ModalRun.h"
-#include "platform/NotificationArea.h"
-#include "platform/TRegistry.h"
+#include "platform/desktop/NotificationArea.h"
+#include "platform/store/TRegistry.h"
+#include "platform/text/DateTime.h"
+#include "platform/widgets/MessageBox.h"
+#include "platform/widgets/ModalRun.h"
 #include "settings/SettingsStore.h"
 
 namespace vd::test {

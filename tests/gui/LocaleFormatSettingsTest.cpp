@@ -1,4 +1,4 @@
-#include "platform/LocaleFormatSettings.h"
+#include "platform/text/LocaleFormatSettings.h"
 
 #include <ostream>
 #include <string>

@@ -7,7 +7,7 @@
 #include <QMessageBox>
 #include <QTimer>
 
-#include "platform/MessageBox.h"
+#include "platform/widgets/MessageBox.h"
 
 namespace vd {
 namespace {

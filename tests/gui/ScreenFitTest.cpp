@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "GuiFixtures.h"
-#include "platform/ScreenFit.h"
+#include "platform/desktop/ScreenFit.h"
 
 namespace vd::test {
 namespace {

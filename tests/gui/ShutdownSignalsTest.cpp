@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <QTest>
 
-#include "platform/ShutdownSignals.h"
+#include "platform/process/ShutdownSignals.h"
 
 namespace vd {
 namespace {

@@ -1,7 +1,7 @@
 // One clock per store: the lock and the hand-over socket in a temporary runtime folder, two
 // instances in this one process (the later one on a thread of its own, as the running clock
 // answers on the gui thread), and a lock left by a child process that was killed.
-#include "platform/SingleInstance.h"
+#include "platform/process/SingleInstance.h"
 
 #include <signal.h>
 #include <sys/resource.h>
@@ -27,7 +27,7 @@
 #include <QThread>
 
 #include "../core/TempConfigHome.h"
-#include "platform/TRegistry.h"
+#include "platform/store/TRegistry.h"
 
 namespace vd {
 namespace {

@@ -1,5 +1,5 @@
 // The time label's painting: plain text, or text that cuts itself out of what is beneath.
-#include "platform/TLabel.h"
+#include "platform/widgets/TLabel.h"
 
 #include <gtest/gtest.h>
 #include <QImage>

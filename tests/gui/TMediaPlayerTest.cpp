@@ -1,4 +1,4 @@
-#include "platform/TMediaPlayer.h"
+#include "platform/sound/TMediaPlayer.h"
 
 #include <fcntl.h>
 #include <malloc.h>

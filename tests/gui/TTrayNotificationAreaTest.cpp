@@ -12,7 +12,7 @@
 #include <QSystemTrayIcon>
 #include <QTest>
 
-#include "platform/TTrayNotificationArea.h"
+#include "platform/desktop/TTrayNotificationArea.h"
 #include "trayicon/TTaskIcon.h"
 
 namespace vd {

@@ -18,9 +18,9 @@
 #include "EdgeMargins.h"
 #include "GuiFixtures.h"
 #include "clock/TForm1.h"
-#include "platform/ShellOpen.h"
-#include "platform/TApplication.h"
-#include "platform/TColor.h"
+#include "platform/desktop/ShellOpen.h"
+#include "platform/widgets/TApplication.h"
+#include "platform/widgets/TColor.h"
 #include "settings/SettingsStore.h"
 #include "settings/TfmAbout.h"
 

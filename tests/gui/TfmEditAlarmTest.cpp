@@ -37,8 +37,8 @@
 #include "alarms/FireAlarm.h"
 #include "alarms/RepeatKind.h"
 #include "alarms/Talarms.h"
-#include "platform/LocaleFormatSettings.h"
-#include "platform/TMediaPlayer.h"
+#include "platform/sound/TMediaPlayer.h"
+#include "platform/text/LocaleFormatSettings.h"
 
 namespace vd::test {
 namespace {

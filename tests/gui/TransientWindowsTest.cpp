@@ -15,8 +15,8 @@
 #include "alarms/TfmReminder.h"
 #include "clock/StartUp.h"
 #include "clock/TForm1.h"
-#include "platform/TApplication.h"
-#include "platform/TTransientWindows.h"
+#include "platform/desktop/TTransientWindows.h"
+#include "platform/widgets/TApplication.h"
 #include "settings/TfmAbout.h"
 #include "settings/TfmSettings.h"
 
