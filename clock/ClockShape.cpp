@@ -8,7 +8,9 @@
 
 #include <vector>
 
+#include "platform/desktop/TCompositorWatch.h"
 #include "platform/desktop/X11Shape.h"
+#include "settings/ClockValues.h"
 
 namespace vd {
 

@@ -1,19 +1,15 @@
 #include "clock/TForm1.h"
 
 #include <QApplication>
-#include <QBitmap>
 #include <QContextMenuEvent>
 #include <QCursor>
-#include <QImage>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QScreen>
 #include <QTimer>
 #include <QWheelEvent>
 
 #include <algorithm>
-#include <vector>
 
 #include "alarms/TfmAlarms.h"
 #include "clock/ClockIcon.h"
@@ -23,7 +19,6 @@
 #include "platform/desktop/TScreenWatch.h"
 #include "platform/desktop/TTransientWindows.h"
 #include "platform/desktop/X11Connection.h"
-#include "platform/desktop/X11Shape.h"
 #include "platform/desktop/X11WindowState.h"
 #include "platform/text/FormatDateTime.h"
 #include "platform/widgets/MessageBox.h"
