@@ -24,11 +24,11 @@
 #include "alarms/ReminderText.h"
 #include "alarms/TLeftCaptionCheckBox.h"
 #include "alarms/Talarms.h"
+#include "platform/desktop/CentreOnScreen.h"
 #include "platform/sound/TMediaPlayer.h"
 #include "platform/text/LocaleFormatSettings.h"
 #include "platform/widgets/MessageBox.h"
 #include "platform/widgets/ModalRun.h"
-#include "settings/CentreOnScreen.h"
 
 namespace vd {
 

@@ -11,11 +11,11 @@
 #include "alarms/AlarmRules.h"
 #include "alarms/ReminderText.h"
 #include "alarms/Talarms.h"
+#include "platform/desktop/CentreOnScreen.h"
 #include "platform/desktop/ScreenAreas.h"
 #include "platform/sound/MessageBeep.h"
 #include "platform/sound/TMediaPlayer.h"
 #include "platform/text/DateTime.h"
-#include "settings/CentreOnScreen.h"
 
 namespace vd {
 

@@ -11,13 +11,13 @@
 #include <QTextEdit>
 
 #include "clock/TForm1.h"
+#include "platform/desktop/CentreOnScreen.h"
 #include "platform/desktop/ShellOpen.h"
 #include "platform/desktop/TScreenWatch.h"
 #include "platform/widgets/ModalRun.h"
 #include "platform/widgets/TApplication.h"
 #include "platform/widgets/TColor.h"
 #include "platform/widgets/TForm.h"
-#include "settings/CentreOnScreen.h"
 #include "settings/SettingsStore.h"
 
 namespace vd {

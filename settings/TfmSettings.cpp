@@ -15,9 +15,9 @@
 
 #include "alarms/TfmAlarms.h"
 #include "clock/TForm1.h"
+#include "platform/desktop/CentreOnScreen.h"
 #include "platform/desktop/TScreenWatch.h"
 #include "platform/widgets/ModalRun.h"
-#include "settings/CentreOnScreen.h"
 #include "settings/ClockValues.h"
 #include "settings/OpacityScale.h"
 #include "settings/RunColorDialog.h"

@@ -1,4 +1,4 @@
-#include "settings/CentreOnScreen.h"
+#include "platform/desktop/CentreOnScreen.h"
 
 #include <algorithm>
 #include <utility>
