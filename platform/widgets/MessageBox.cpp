@@ -10,11 +10,24 @@
 #include <QSpacerItem>
 #include <QString>
 
+#include "platform/desktop/CentreOnScreen.h"
 #include "platform/widgets/TApplication.h"
 
 namespace vd {
 
 namespace {
+
+// A message box in the middle of its screen: a window manager would put it over the clock,
+// whose transient it is, and hide the time it may be about. Placed once it knows its size,
+// which it works out as it shows, before it is mapped.
+class TCentredMessageBox : public QMessageBox {
+ protected:
+  void showEvent(QShowEvent* event) override {
+    QMessageBox::showEvent(event);
+    CentreOnScreen(*this);
+  }
+};
+
 TMessageBoxHook& Hook() {
   static TMessageBoxHook hook;
   return hook;
@@ -50,7 +63,7 @@ int MessageBox(const std::string& text, const std::string& caption, unsigned fla
     return IDOK;
   }
   // No parent: a window that closes itself (a reminder) must not take the box with it.
-  QMessageBox box;
+  TCentredMessageBox box;
   const QString title = QString::fromStdString(caption);
   box.setWindowTitle(title);
   // Messages carry paths and texts the user typed: shown as written, never read as markup.

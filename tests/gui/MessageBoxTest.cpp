@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTimer>
 
 #include "platform/widgets/MessageBox.h"
@@ -19,6 +20,7 @@ struct BoxLook {
   int width = 0;
   QString title;
   Qt::TextFormat format = Qt::AutoText;
+  int offCentre = -1;  // how far the box's middle is from its screen's work area's middle
 };
 
 // Looks at the box that MessageBox opens, then presses its OK.
@@ -33,6 +35,8 @@ BoxLook OpenAndLook(const std::string& text, const std::string& caption, unsigne
     look.width = box->width();
     look.title = box->windowTitle();
     look.format = box->textFormat();
+    look.offCentre = (box->frameGeometry().center() - box->screen()->availableGeometry().center())
+                         .manhattanLength();
     box->button(QMessageBox::Ok)->click();
   });
   EXPECT_EQ(MessageBox(text, caption, flags), IDOK);
@@ -46,6 +50,8 @@ TEST(MessageBoxLook, IconByFlagsNoPicturesOnButtonsAndRoomForTheCaption) {
   EXPECT_EQ(error.icon, QMessageBox::Critical);
   EXPECT_FALSE(error.buttonIcons);
   EXPECT_EQ(error.title.toStdString(), caption);
+  // In the middle of the screen, not where a window manager would put the clock's transient.
+  EXPECT_LE(error.offCentre, 1);
   QFont bold = QApplication::font();
   bold.setBold(true);
   EXPECT_GT(error.width, QFontMetrics(bold).horizontalAdvance(QString::fromStdString(caption)))
