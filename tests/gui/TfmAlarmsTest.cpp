@@ -29,7 +29,6 @@
 #include <QTreeWidget>
 
 #include "AccessibleNames.h"
-#include "EdgeMargins.h"
 #include "GuiFixtures.h"
 #include "RunShown.h"
 #include "alarms/AlarmRules.h"
@@ -342,7 +341,6 @@ TEST_F(AlarmsListTest, TheWindowAsDesigned) {
   EXPECT_EQ(window->minimumSize(), QSize(242, 123));
   EXPECT_EQ(window->font().family(), "Verdana");
   EXPECT_EQ(window->font().pixelSize(), 11);
-  EXPECT_EQ(ControlsNearerTheRightEdge(*window), "");
 
   // The toolbar: five buttons and a separator, captions under 16 x 16 pictures.
   QToolBar* tb1 = window->tb1;

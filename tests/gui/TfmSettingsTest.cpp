@@ -115,7 +115,8 @@ TEST_F(SettingsWindowTest, ToolWindowWithItsSixteenControlsInTabOrder) {
   EXPECT_EQ(window->windowTitle(), "Clock Settings");
   EXPECT_EQ(window->size(), QSize(250, 328));
   EXPECT_EQ(window->minimumSize(), window->maximumSize());  // not resizable
-  EXPECT_EQ(ControlsNearerTheRightEdge(*window), "");
+  // The sliders stand 2 px from the left edge; nothing stands nearer the right one.
+  EXPECT_EQ(ControlsOffTheMargins(*window, 2), "");
   const Qt::WindowFlags flags = window->windowFlags();
   EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Tool);
   EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
