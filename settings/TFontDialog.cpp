@@ -73,7 +73,7 @@ TFontDialog::TFontDialog(QWidget* parent) : QDialog(parent) {
   bColor = new QPushButton("Color ...", this);
   bColor->setObjectName("bColor");
   bColor->setAutoDefault(false);
-  bColor->setAccessibleName("Font colour");
+  bColor->setAccessibleName(kFontColour);
   connect(bColor, &QPushButton::clicked, this, &TFontDialog::bColorClick);
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
@@ -143,7 +143,7 @@ bool TFontDialog::eventFilter(QObject* watched, QEvent* event) {
 void TFontDialog::bColorClick() {
   QColorDialog dialog(this);
   dialog.setObjectName("cdFont");
-  if (RunColorDialog(dialog, FColor, bColor->accessibleName())) ShowColor();
+  if (RunColorDialog(dialog, FColor, kFontColour)) ShowColor();
 }
 
 void TFontDialog::ShowColor() {
