@@ -41,6 +41,10 @@ const QSize kMinimumSize(250, 250);
 // How far the fields and buttons stand from the left edge (the memo); none stands nearer
 // the right edge.
 constexpr int kEdgeMargin = 6;
+// The designed places of the two controls nearest the right edge: the sound preview button
+// and the time picker.
+constexpr QRect kPlayPlace(288, 74, 24, 23);
+constexpr QRect kTimePlace(237, 40, 72, 25);
 
 // The index of an entry is the repeat kind it names.
 const char* const kRepeatLabels[] = {"No repeat",       "Delete after trigger",
@@ -199,18 +203,20 @@ void TfmEditAlarm::CreateControls() {
     days.append(day.startOfDay());
   for (int hour = 0; hour < 24; ++hour)
     hours.append(QDateTime(QDate(2000, 1, 1), QTime(hour, 59, 59)));
-  const int timeExtra = std::max(0, NeededWidth(dtTime, hours) - 72);
+  const int timeExtra = std::max(0, NeededWidth(dtTime, hours) - kTimePlace.width());
   // The designed places bring the preview button within 2 px of the right edge and the time
-  // picker within 5, where the fields and buttons keep 6 from the left (the memo): a 4-px
-  // border stood beside them where they were designed; here the border is the window
-  // manager's, often a line. The window is as much wider as the nearest of them lacks; those
-  // two rows keep their places from the left edge and their widths, the others widen with it.
+  // picker within 5, nearer than the margin the fields and buttons keep from the left edge.
+  // The window is as much wider as the nearer of them lacks (4 px), and each of the two is
+  // placed as much further left as it lacks itself, its right anchor then taking it back to
+  // the margin: the sound row keeps its designed places and widths; the time picker, 1 px
+  // short, stands 3 px further right than designed, and the date picker beside it is 3 px
+  // wider. The other rows widen by the 4 px.
   const int designedWidth = (kDesignedSize - kDesignedFrame).width();
-  const auto lacking = [designedWidth](int right) {
-    return std::max(0, kEdgeMargin - (designedWidth - right));
+  const auto lacking = [designedWidth](const QRect& place) {
+    return std::max(0, kEdgeMargin - (designedWidth - (place.x() + place.width())));
   };
-  const int soundPull = lacking(288 + 24);
-  const int timePull = lacking(237 + 72);
+  const int soundPull = lacking(kPlayPlace);
+  const int timePull = lacking(kTimePlace);
   const int edgeRoom = std::max(soundPull, timePull);
 
   const unsigned lt = akLeft | akTop;
@@ -224,10 +230,10 @@ void TfmEditAlarm::CreateControls() {
   FControls.Place(cbReminder, {8, 132, 106, 17}, lt, true);
   FControls.Place(eName, {64, 12, 243, 21}, ltr);
   FControls.Place(dtDate, {65, 40, 165 - timeExtra - timePull, 25}, ltr);
-  FControls.Place(dtTime, {237 - timeExtra - timePull, 40, 72 + timeExtra, 25}, tr);
+  FControls.Place(dtTime, kTimePlace.translated(-timePull, 0).adjusted(-timeExtra, 0, 0, 0), tr);
   FControls.Place(eSound, {89, 74, 171 - soundPull, 21}, ltr);
   FControls.Place(bBrowseSnd, {261 - soundPull, 74, 25, 23}, tr);
-  FControls.Place(bPlay, {288 - soundPull, 74, 24, 23}, tr);
+  FControls.Place(bPlay, kPlayPlace.translated(-soundPull, 0), tr);
   FControls.Place(cbRepeat, {137, 127, 171, 21}, ltr);
   FControls.Place(mReminder, {6, 160, 299, 95}, ltr | akBottom);
   FControls.Place(bOk, {7, 265, 75, 23}, akLeft | akBottom);

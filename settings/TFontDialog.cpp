@@ -1,14 +1,14 @@
 #include "settings/TFontDialog.h"
 
-#include <algorithm>
 #include <cmath>
-#include <iterator>
+#include <utility>
 
 #include <QColorDialog>
 #include <QDialogButtonBox>
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QHBoxLayout>
+#include <QIntValidator>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
@@ -24,18 +24,34 @@ namespace {
 
 // Qt's chooser gives its lists of faces, styles and sizes, and the fields above them that
 // show the pick, no names a screen reader could say (its captions are buddies of one of each
-// pair at most, and a list does not take its caption). They are found by kind, in the order
-// the chooser makes them: faces, styles, sizes; a chooser that makes fewer keeps the rest as
-// they are.
+// pair at most, and a list does not take its caption). The face and style fields pass their
+// focus to their own lists, which pairs them; the size field is the one that takes whole
+// numbers, and its list is the one left. Faces come before styles, as the chooser makes
+// them. A chooser built otherwise keeps its parts unnamed rather than misnamed. Each part
+// named gets the object name of Qt's own member too.
+void Name(QWidget& part, const char* member, const char* spoken) {
+  part.setObjectName(QString::fromLatin1(member));
+  part.setAccessibleName(QString::fromLatin1(spoken));
+}
+
 void NameChooserParts(QFontDialog& chooser) {
-  const char* const listNames[] = {"Font family", "Font style", "Font size"};
-  const char* const fieldNames[] = {"Font family text", "Font style text", "Font size text"};
-  const QList<QListView*> lists = chooser.findChildren<QListView*>(Qt::FindDirectChildrenOnly);
-  const QList<QLineEdit*> fields = chooser.findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly);
-  for (qsizetype i = 0; i < std::min<qsizetype>(lists.size(), std::size(listNames)); ++i)
-    lists[i]->setAccessibleName(QString::fromLatin1(listNames[i]));
-  for (qsizetype i = 0; i < std::min<qsizetype>(fields.size(), std::size(fieldNames)); ++i)
-    fields[i]->setAccessibleName(QString::fromLatin1(fieldNames[i]));
+  QList<QListView*> lists = chooser.findChildren<QListView*>(Qt::FindDirectChildrenOnly);
+  QList<std::pair<QLineEdit*, QListView*>> paired;
+  QLineEdit* sizeField = nullptr;
+  for (QLineEdit* field : chooser.findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly)) {
+    auto* list = qobject_cast<QListView*>(field->focusProxy());
+    if (list && lists.removeOne(list))
+      paired.append({field, list});
+    else if (qobject_cast<const QIntValidator*>(field->validator()))
+      sizeField = field;
+  }
+  if (paired.size() != 2) return;
+  Name(*paired[0].first, "familyEdit", "Font family text");
+  Name(*paired[0].second, "familyList", "Font family");
+  Name(*paired[1].first, "styleEdit", "Font style text");
+  Name(*paired[1].second, "styleList", "Font style");
+  if (sizeField) Name(*sizeField, "sizeEdit", "Font size text");
+  if (lists.size() == 1) Name(*lists.first(), "sizeList", "Font size");
 }
 
 }  // namespace
@@ -57,7 +73,7 @@ TFontDialog::TFontDialog(QWidget* parent) : QDialog(parent) {
   bColor = new QPushButton("Color ...", this);
   bColor->setObjectName("bColor");
   bColor->setAutoDefault(false);
-  bColor->setAccessibleName("Font colour");
+  bColor->setAccessibleName(kFontColour);
   connect(bColor, &QPushButton::clicked, this, &TFontDialog::bColorClick);
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
@@ -127,7 +143,7 @@ bool TFontDialog::eventFilter(QObject* watched, QEvent* event) {
 void TFontDialog::bColorClick() {
   QColorDialog dialog(this);
   dialog.setObjectName("cdFont");
-  if (RunColorDialog(dialog, FColor, bColor->accessibleName())) ShowColor();
+  if (RunColorDialog(dialog, FColor, kFontColour)) ShowColor();
 }
 
 void TFontDialog::ShowColor() {

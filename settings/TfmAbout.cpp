@@ -29,10 +29,10 @@ namespace {
 // their designed places. The frame's own size is the window manager's.
 constexpr int kClientWidth = 465;
 constexpr int kClientHeight = 339;
-// There the terms stood 4 px and "I Don't Agree" 3 px from the right edge, beside the
-// frame's 4-px border; here the border is the window manager's, often a line. The window is
-// 2 px wider, the terms as far from its right edge as from its left, and "I Don't Agree" as
-// far from the right as "I Agree" from the left.
+// The designed places bring the terms within 4 px and "I Don't Agree" within 3 px of the
+// right edge, nearer than the terms and "I Agree" stand from the left (6 and 7 px). The window
+// is 2 px wider, the terms as far from its right edge as from its left, and "I Don't Agree"
+// as far from the right as "I Agree" from the left.
 constexpr int kEdgeRoom = 2;
 constexpr int kTermsLeft = 6;
 constexpr int kAgreeLeft = 7;

@@ -105,16 +105,14 @@ void TfmSettings::CreateControls() {
   Label4->setBuddy(tbShadow);
   Label3->setBuddy(Edit1);
   Button3->setAccessibleName("Font");
-  Button4->setAccessibleName("Font colour");
+  Button4->setAccessibleName(kFontColour);
   TrackBar1->setAccessibleName("Opacity");
   TrackBar2->setAccessibleName("Font size");
   tbShadow->setAccessibleName("Shadow depth");
   // The box's text field is a control of its own to a screen reader.
   Edit1->lineEdit()->setAccessibleName("Time format text");
-  bcShadow->setAccessibleName("Shadow colour");
-  bBCol->setAccessibleName("Background colour");
-  // The colour dialog the three share says which colour it sets: its title is the name of the
-  // button that opened it.
+  bcShadow->setAccessibleName(kShadowColour);
+  bBCol->setAccessibleName(kBackgroundColour);
 
   // The font and colour dialogs are made when first needed: most runs never open them, and
   // each costs the running clock memory (the font list, the colour field's picture).
@@ -241,8 +239,7 @@ void TfmSettings::Button3Click() {
 void TfmSettings::Button4Click() {
   if (!Form1) return;
   TFont font = Form1->Label1->Font();
-  if (RunColorDialog(ColorDialog(), font.Color, Button4->accessibleName()))
-    Form1->Label1->SetFont(font);
+  if (RunColorDialog(ColorDialog(), font.Color, kFontColour)) Form1->Label1->SetFont(font);
 }
 
 void TfmSettings::TrackBar1Change() {
@@ -271,8 +268,7 @@ void TfmSettings::cbShadowClick() {
 void TfmSettings::bcShadowClick() {
   if (!Form1) return;
   TFont font = Form1->lblShadow->Font();
-  if (RunColorDialog(ColorDialog(), font.Color, bcShadow->accessibleName()))
-    Form1->lblShadow->SetFont(font);
+  if (RunColorDialog(ColorDialog(), font.Color, kShadowColour)) Form1->lblShadow->SetFont(font);
 }
 
 void TfmSettings::cbBckClick() {
@@ -289,7 +285,7 @@ void TfmSettings::bBColClick() {
   if (!Form1) return;
   // Only the colour: the key follows it the next time the background is switched off.
   TColor color = Form1->Color();
-  if (RunColorDialog(ColorDialog(), color, bBCol->accessibleName())) Form1->SetColor(color);
+  if (RunColorDialog(ColorDialog(), color, kBackgroundColour)) Form1->SetColor(color);
 }
 
 void TfmSettings::cbStartupClick() {

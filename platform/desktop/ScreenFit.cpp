@@ -75,11 +75,12 @@ QPoint CascadeOnScreens(const QRect& window, const QList<QPoint>& taken, int ste
       return std::abs(t.x() - corner.x()) < step && std::abs(t.y() - corner.y()) < step;
     });
   };
-  // Each window open blocks at most one place of the steps from the middle and one of those
-  // from the top-left corner: so many tries find a free place unless the area is too small
-  // for any step, where the window stays at the last.
+  // Each window open blocks at most two places of the steps from the middle (a corner half a
+  // step off lies less than a step from two of them) and two of those from the top-left
+  // corner: so many tries find a free place where there is one. Where there is none (an area
+  // too small for a step) the window stays at the last place tried.
   QRect at = window;
-  for (qsizetype tries = 2 * (taken.size() + 1); tries > 0 && open(at.topLeft()); --tries) {
+  for (qsizetype tries = 4 * (taken.size() + 1); tries > 0 && open(at.topLeft()); --tries) {
     at.translate(step, step);
     if (!area.contains(at)) at.moveTopLeft(area.topLeft());
   }

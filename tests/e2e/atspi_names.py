@@ -6,10 +6,13 @@ screen readers take it: on Linux Qt gives a combo box its current text as its na
 box labels each control inside it; that caption is the group's, said before the control's
 own name, and stands for the control only when it has none.
 
-    atspi_names.py PID TITLE --min N [--list-row TEXT ...]
+    atspi_names.py PID TITLE [--min N] [--expect NAME ...] [--list-row TEXT ...]
 
 --min: the window shows at least N controls that take the focus (fewer means the tree was
 read too early, or the controls are missing from it: nothing would have been checked).
+--expect: a control that takes the focus (or a list) is called NAME, by its label or by its
+own name: the names the program gives its controls are there. At least one of --min and
+--expect is given.
 --list-row: the window has a list, and a row of it is announced with a text holding each
 TEXT. Prints the controls it found, one "role: label (name)" per line. Run it with Debian's
 own interpreter (/usr/bin/python3), for which pyatspi is installed."""
@@ -94,7 +97,7 @@ def cell_texts(table):
 def survey(win, args):
     """The controls' lines, what is wrong with them, and how many take the focus."""
     lines, problems, names = [], [], {}
-    focusable, lists = 0, 0
+    focusable, lists, called = 0, 0, set()
     for node, _ in descendants(win):
         states = node.getState()
         role = node.getRole()
@@ -108,6 +111,7 @@ def survey(win, args):
             lists += 1
         own = (node.name or "").strip()
         name = label(node) or own
+        called.update({name, own})
         lines.append("%s: %s (%s)" % (node.getRoleName(), name or "(no name)", own))
         if not name:
             problems.append("a %s without a name" % node.getRoleName())
@@ -121,28 +125,34 @@ def survey(win, args):
                                 % (name, " and ".join(args.list_row), rows))
     if focusable < args.min:
         problems.append("%d controls take the focus, not at least %d" % (focusable, args.min))
+    missing = [name for name in args.expect if name not in called]
+    if missing:
+        problems.append("no control called %s" % ", ".join("\"%s\"" % n for n in missing))
     if args.list_row and not lists:
         problems.append("no list to find a row in")
-    return lines, problems, focusable
+    return lines, problems, focusable, missing
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("pid", type=int)
     parser.add_argument("title")
-    parser.add_argument("--min", type=int, required=True)
+    parser.add_argument("--min", type=int, default=0)
+    parser.add_argument("--expect", action="append", default=[])
     parser.add_argument("--list-row", action="append", default=[])
     args = parser.parse_args()
+    if args.min <= 0 and not args.expect:
+        parser.error("give --min or --expect: an empty reading would pass")
 
     win = window(args.pid, args.title)
     if win is None:
         print("FAIL: no window \"%s\" in the accessibility tree" % args.title, file=sys.stderr)
         return 1
     # A window just mapped may still be filling its part of the tree: read it again for a
-    # few seconds while it shows fewer controls than it should.
+    # few seconds while it shows fewer controls or names than it should.
     for _ in range(25):
-        lines, problems, focusable = survey(win, args)
-        if focusable >= args.min:
+        lines, problems, focusable, missing = survey(win, args)
+        if focusable >= args.min and not missing:
             break
         time.sleep(0.2)
     for line in lines:

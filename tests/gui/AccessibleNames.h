@@ -2,28 +2,46 @@
 
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <QAccessible>
 #include <QWidget>
 
 namespace vd::test {
 
-/// What a screen reader says for every control of `window` that takes the keyboard focus
-/// (shown or not), by object name. A control that passes its focus on to another is that
-/// other control's part and not listed.
+/// The controls of `window` that take the keyboard focus and show with it (also before it is
+/// first shown; not those hidden of their own), each by its object name, else its parent's
+/// name and its class (numbered when another has that already). A part of a control that
+/// passes its focus on to the control (a box's text field) is said with it and not listed; a
+/// control that passes its focus to one beside it (the font chooser's fields to their lists)
+/// is announced on its own and listed.
+inline std::vector<std::pair<std::string, QWidget*>> FocusableControls(QWidget& window) {
+  std::vector<std::pair<std::string, QWidget*>> controls;
+  std::map<std::string, int> keys;
+  for (QWidget* control : window.findChildren<QWidget*>()) {
+    if (control->focusPolicy() == Qt::NoFocus || control->window() != &window ||
+        !control->isVisibleTo(&window))
+      continue;
+    if (const QWidget* proxy = control->focusProxy(); proxy && proxy->isAncestorOf(control))
+      continue;
+    std::string key =
+        (!control->objectName().isEmpty()
+             ? control->objectName()
+             : control->parentWidget()->objectName() + "/" + control->metaObject()->className())
+            .toStdString();
+    if (const int seen = keys[key]++; seen > 0) key += " " + std::to_string(seen + 1);
+    controls.emplace_back(key, control);
+  }
+  return controls;
+}
+
+/// The accessible name of every control `FocusableControls` lists.
 inline std::map<std::string, std::string> AccessibleNames(QWidget& window) {
   std::map<std::string, std::string> names;
-  for (QWidget* control : window.findChildren<QWidget*>()) {
-    if (control->focusPolicy() == Qt::NoFocus || control->focusProxy() ||
-        control->window() != &window)
-      continue;
+  for (const auto& [key, control] : FocusableControls(window)) {
     QAccessibleInterface* a = QAccessible::queryAccessibleInterface(control);
-    // A part of a control (a box's text field) by its control's name and its own class.
-    const QString key =
-        !control->objectName().isEmpty()
-            ? control->objectName()
-            : control->parentWidget()->objectName() + "/" + control->metaObject()->className();
-    names[key.toStdString()] = a ? a->text(QAccessible::Name).toStdString() : std::string();
+    names[key] = a ? a->text(QAccessible::Name).toStdString() : std::string();
   }
   return names;
 }
@@ -43,12 +61,10 @@ inline std::string SpokenName(QWidget& control) {
   return by.first().first->text(QAccessible::Name).trimmed().toStdString();
 }
 
+/// What a screen reader says for every control `FocusableControls` lists.
 inline std::map<std::string, std::string> SpokenLabels(QWidget& window) {
-  std::map<std::string, std::string> labels = AccessibleNames(window);
-  for (QWidget* control : window.findChildren<QWidget*>()) {
-    if (labels.count(control->objectName().toStdString()))
-      labels[control->objectName().toStdString()] = SpokenName(*control);
-  }
+  std::map<std::string, std::string> labels;
+  for (const auto& [key, control] : FocusableControls(window)) labels[key] = SpokenName(*control);
   return labels;
 }
 

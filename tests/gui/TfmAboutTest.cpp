@@ -105,7 +105,8 @@ TEST_F(AboutTest, ResizableToolWindowWithItsControlsInPlace) {
     }
     EXPECT_EQ(about.findChild<QWidget*>(p.control->objectName()), p.control);
   }
-  EXPECT_EQ(test::ControlsNearerTheRightEdge(about), "");
+  // The terms stand 6 px from the left edge; nothing stands nearer the right one.
+  EXPECT_EQ(test::ControlsOffTheMargins(about, 6), "");
   // The title and the mail address share the top line without overlapping.
   EXPECT_LT(about.Label1->geometry().right(), about.lblMail->x());
   EXPECT_LE(about.lblMail->geometry().right(), about.width());

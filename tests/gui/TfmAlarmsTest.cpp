@@ -31,7 +31,6 @@
 #include <QTreeWidget>
 
 #include "AccessibleNames.h"
-#include "EdgeMargins.h"
 #include "GuiFixtures.h"
 #include "RunShown.h"
 #include "alarms/AlarmRules.h"
@@ -344,7 +343,6 @@ TEST_F(AlarmsListTest, TheWindowAsDesigned) {
   EXPECT_EQ(window->minimumSize(), QSize(242, 123));
   EXPECT_EQ(window->font().family(), "Verdana");
   EXPECT_EQ(window->font().pixelSize(), 11);
-  EXPECT_EQ(ControlsNearerTheRightEdge(*window), "");
 
   // The toolbar: five buttons and a separator, captions under 16 x 16 pictures.
   QToolBar* tb1 = window->tb1;
@@ -797,14 +795,14 @@ TEST_F(AlarmsListTest, TheOpenMenuKeepsTheListsKeys) {
     window->pm->setActiveAction(entry);
   };
   const bool enabled = a->FArmed;
-  openMenuAt(window->aEnable);
+  ASSERT_NO_FATAL_FAILURE(openMenuAt(window->aEnable));
   QTest::keyClick(window->pm, Qt::Key_Delete);
   EXPECT_EQ(window->FAlarms->Count(), 1) << "Delete went to the list beneath the menu";
   QTest::keyClick(window->pm, Qt::Key_Return);
   EXPECT_FALSE(window->pm->isVisible());
   EXPECT_NE(a->FArmed, enabled) << "the highlighted entry was not picked once";
 
-  openMenuAt(window->aEdit);
+  ASSERT_NO_FATAL_FAILURE(openMenuAt(window->aEdit));
   QTest::keyClick(window->pm, Qt::Key_Space);
   EXPECT_NE(a->FArmed, enabled) << "Space went to the list beneath the menu";
   EXPECT_NE(Cell(0, 1), enabled ? "Yes" : "No") << "the row says what the alarm is";

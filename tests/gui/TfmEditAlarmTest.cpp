@@ -129,13 +129,13 @@ TEST_F(EditAlarmTest, TheDialogAsDesigned) {
   EXPECT_EQ(editor->minimumSize(), QSize(242, 223));
   EXPECT_EQ(editor->height(), 294);
 
-  // Nothing nearer the right edge than the fields and buttons are to the left, at the size
-  // the window starts with and wider.
+  // The memo 6 px from the left edge and nothing nearer the right one, at the size the window
+  // starts with and wider.
   editor->show();
   EXPECT_GE(editor->width(), 318);
-  EXPECT_EQ(ControlsNearerTheRightEdge(*editor), "");
+  EXPECT_EQ(ControlsOffTheMargins(*editor, 6), "");
   editor->resize(editor->width() + 40, editor->height());
-  EXPECT_EQ(ControlsNearerTheRightEdge(*editor), "");
+  EXPECT_EQ(ControlsOffTheMargins(*editor, 6), "");
 
   // The places at the designed client size widened by the 4 px that keep the preview button
   // as far from the right edge as the memo is from the left: the sound row stands where it

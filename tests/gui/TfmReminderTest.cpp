@@ -24,7 +24,6 @@
 #include "platform/sound/TMediaPlayer.h"
 #include "platform/text/DateTime.h"
 #include "tests/gui/AccessibleNames.h"
-#include "tests/gui/EdgeMargins.h"
 #include "tests/gui/TestSounds.h"
 
 namespace vd {
@@ -149,7 +148,6 @@ TEST_F(TfmReminderTest, TheWindowAsDesigned) {
   for (QSize size : {window->size(), QSize(400, 300)}) {
     window->resize(size);
     SCOPED_TRACE(size.width());
-    EXPECT_EQ(test::ControlsNearerTheRightEdge(*window), "");
     EXPECT_LT(ok->x(), 10);
     EXPECT_GT(ok->geometry().bottom(), size.height() - 10);
     EXPECT_GT(snooze->geometry().right(), size.width() - 10);

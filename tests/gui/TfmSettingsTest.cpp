@@ -1,5 +1,6 @@
 // The settings window on real widgets offscreen, acting on a real clock window, with the
 // store in a temporary XDG_CONFIG_HOME and the font and colour dialogs answered at their hook.
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -114,7 +115,8 @@ TEST_F(SettingsWindowTest, ToolWindowWithItsSixteenControlsInTabOrder) {
   EXPECT_EQ(window->windowTitle(), "Clock Settings");
   EXPECT_EQ(window->size(), QSize(250, 328));
   EXPECT_EQ(window->minimumSize(), window->maximumSize());  // not resizable
-  EXPECT_EQ(ControlsNearerTheRightEdge(*window), "");
+  // The sliders stand 2 px from the left edge; nothing stands nearer the right one.
+  EXPECT_EQ(ControlsOffTheMargins(*window, 2), "");
   const Qt::WindowFlags flags = window->windowFlags();
   EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Tool);
   EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
@@ -513,31 +515,37 @@ TEST_F(SettingsWindowTest, FontDialogTakesEscapeAndEnterForItself) {
 }
 
 // What a screen reader says for each control of the font dialog that takes the focus, Qt's
-// chooser inside it included: a field that hands its focus to a list is still announced as
-// focusable, so it is counted too. Shared or missing names are the faults.
+// chooser inside it included (a field that passes its focus to its list is announced too):
+// a name of its own, and what the name says is what the control shows. A face, style and
+// size loaded are the current entries of the lists so named and the text of those fields.
 TEST(FontDialog, EveryControlSaysWhatItSets) {
   TFontDialog dialog;
-  dialog.SetFont({"Verdana", 16, clNavy, 0});
+  dialog.SetFont({"DejaVu Serif", 14, clNavy, fsBold});
   dialog.show();
-  std::map<std::string, int> spoken;
-  int focusable = 0;
-  for (QWidget* control : dialog.findChildren<QWidget*>()) {
-    if (control->focusPolicy() == Qt::NoFocus || !control->isVisibleTo(&dialog)) continue;
-    ++focusable;
-    const std::string name = SpokenName(*control);
-    EXPECT_FALSE(name.empty()) << "a " << control->metaObject()->className() << " without a name";
-    if (!name.empty()) ++spoken[name];
-  }
+  EXPECT_EQ(UnnamedOrSharedNames(dialog), "");
   // Faces, styles and sizes with the field above each, the effects, the sample, the writing
   // system, the colour, OK and Cancel.
-  EXPECT_GE(focusable, 13);
-  for (const auto& [name, count] : spoken) EXPECT_EQ(count, 1) << "\"" << name << "\" said twice";
-  const QList<QListView*> lists =
-      dialog.Chooser->findChildren<QListView*>(Qt::FindDirectChildrenOnly);
-  ASSERT_EQ(lists.size(), 3);
-  EXPECT_EQ(lists[0]->accessibleName(), "Font family");
-  EXPECT_EQ(lists[1]->accessibleName(), "Font style");
-  EXPECT_EQ(lists[2]->accessibleName(), "Font size");
+  EXPECT_GE(AccessibleNames(dialog).size(), 13u);
+  const auto named = [&dialog](const char* name) {
+    const QList<QWidget*> all = dialog.findChildren<QWidget*>();
+    const auto found = std::find_if(all.begin(), all.end(),
+                                    [&](QWidget* w) { return w->accessibleName() == name; });
+    return found != all.end() ? *found : nullptr;
+  };
+  const auto current = [&](const char* name) {
+    auto* list = qobject_cast<QListView*>(named(name));
+    return list ? list->currentIndex().data().toString().toStdString() : "no list";
+  };
+  const auto shown = [&](const char* name) {
+    auto* field = qobject_cast<QLineEdit*>(named(name));
+    return field ? field->text().toStdString() : "no field";
+  };
+  EXPECT_EQ(current("Font family"), "DejaVu Serif");
+  EXPECT_EQ(shown("Font family text"), "DejaVu Serif");
+  EXPECT_EQ(current("Font style"), "Bold");
+  EXPECT_EQ(shown("Font style text"), "Bold");
+  EXPECT_EQ(current("Font size"), "14");
+  EXPECT_EQ(shown("Font size text"), "14");
   EXPECT_EQ(dialog.bColor->accessibleName(), "Font colour");
 }
 
