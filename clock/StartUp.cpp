@@ -9,9 +9,7 @@
 
 namespace vd {
 
-TOsVersion SystemVersion() {
-  return TOsVersion{2, 6};
-}
+TOsVersion SystemVersion() { return TOsVersion{2, 6}; }
 
 bool CheckSystem(const TOsVersion& version) {
   if (version.Platform < 2 || version.MajorVersion < 5) {

@@ -11,9 +11,7 @@ std::function<void(unsigned)>& Hook() {
 }
 }  // namespace
 
-void SetMessageBeepHook(std::function<void(unsigned)> hook) {
-  Hook() = std::move(hook);
-}
+void SetMessageBeepHook(std::function<void(unsigned)> hook) { Hook() = std::move(hook); }
 
 void MessageBeep(unsigned type) {
   if (Hook()) {

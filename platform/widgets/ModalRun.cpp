@@ -11,9 +11,7 @@ TModalHook& Hook() {
 }
 }  // namespace
 
-void SetModalHook(TModalHook hook) {
-  Hook() = std::move(hook);
-}
+void SetModalHook(TModalHook hook) { Hook() = std::move(hook); }
 
 int RunModal(QDialog& dialog) {
   if (Hook()) return Hook()(dialog);

@@ -13,9 +13,7 @@ TApplication::TApplication() {
   QApplication::setQuitOnLastWindowClosed(false);
 }
 
-TApplication::~TApplication() {
-  DestroyForms();
-}
+TApplication::~TApplication() { DestroyForms(); }
 
 void TApplication::Adopt(QWidget* form) {
   FForms.emplace_back(form);
