@@ -1,6 +1,7 @@
 #include "platform/desktop/TTransientWindows.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <QEvent>
 #include <QWidget>
 #include <QWindow>
@@ -8,6 +9,13 @@
 #include "platform/desktop/X11WindowState.h"
 
 namespace vd {
+
+namespace {
+
+// How long after a window of the program shows the clock asks again for every workspace.
+constexpr int kEveryWorkspaceAgainMs = 300;
+
+}  // namespace
 
 TTransientWindows::TTransientWindows(QWidget* owner) : QObject(owner), FOwner(owner) {
   qApp->installEventFilter(this);
@@ -61,6 +69,14 @@ bool TTransientWindows::eventFilter(QObject* watched, QEvent* event) {
       owner = from;
   }
   widget->windowHandle()->setTransientParent(owner ? owner->windowHandle() : nullptr);
+  // Mutter puts a window and its transients on one workspace: once the new window is
+  // mapped, it takes the clock off the others. The clock asks for all of them again, after
+  // the manager has taken the window on.
+  if (owner) {
+    QTimer::singleShot(kEveryWorkspaceAgainMs, FOwner, [owner = FOwner] {
+      if (owner->isVisible()) AskForEveryWorkspace(owner);
+    });
+  }
   return false;
 }
 

@@ -27,6 +27,7 @@ MANAGERS=(
 HIDES_ALL="its Show Desktop hides every window but docks and the desktop"
 declare -A LIMITS=(
   [dwm:workspace]="dwm has no sticky windows: a window is on the tags it was given"
+  [dwm:still-everywhere]="dwm has no sticky windows: a window is on the tags it was given"
   [openbox:show-desktop]=$HIDES_ALL
   [mutter:show-desktop]=$HIDES_ALL
   [marco:show-desktop]=$HIDES_ALL
@@ -331,6 +332,18 @@ run_manager() {
   settings=$(window_appears 'Clock Settings') && stacked_above "$settings" "$win"
   row "$name" settings-above $? \
     "the settings window $(beneath_or_missing "$settings" at a double click)"
+
+  # With its own windows open (Mutter puts a window and its transients on one workspace),
+  # the clock is still on every workspace.
+  switch_workspace "$how" 2
+  local here
+  here=$(desktop_of "$win")
+  # KWin and Mutter keep windows of other workspaces mapped: there the workspace they give
+  # the clock says (awesome, which unmaps them, does not keep that number up to date).
+  viewable "$win" && { [ "$name" != kwin ] && [ "$name" != mutter ] || [ "$here" = all ]; }
+  row "$name" still-everywhere $? "with its windows open, on the second workspace the clock is\
+ $(viewable "$win" && echo shown || echo hidden), on workspace $here"
+  switch_workspace "$how" 1
 
   stop_clock TERM
   [ "$(stored_int WinLeft),$(stored_int WinTop)" = "$((left - edge)),$((top - edge))" ]
