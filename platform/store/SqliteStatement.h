@@ -10,12 +10,12 @@ namespace vd {
 
 /// One prepared statement of the store; parameters are always bound, never spliced into the
 /// SQL. Finalized when it goes.
-class SqliteStatement {
+class TSqliteStatement {
  public:
-  SqliteStatement(sqlite3* db, const std::string& sql);
-  ~SqliteStatement();
-  SqliteStatement(const SqliteStatement&) = delete;
-  SqliteStatement& operator=(const SqliteStatement&) = delete;
+  TSqliteStatement(sqlite3* db, const std::string& sql);
+  ~TSqliteStatement();
+  TSqliteStatement(const TSqliteStatement&) = delete;
+  TSqliteStatement& operator=(const TSqliteStatement&) = delete;
 
   /// Whether the statement compiled; PrepareResult says why not.
   bool Prepared() const;

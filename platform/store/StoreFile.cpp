@@ -47,42 +47,42 @@ bool PathExists(const std::string& path) {
 
 }  // namespace
 
-StoreFile::StoreFile(std::string path, int busyTimeoutMs)
+TStoreFile::TStoreFile(std::string path, int busyTimeoutMs)
     : FPath(std::move(path)), FBusyTimeoutMs(busyTimeoutMs) {
   OpenExisting();
 }
 
-StoreFile::~StoreFile() {
+TStoreFile::~TStoreFile() {
   CloseDb();
 }
 
-const std::string& StoreFile::Path() const {
+const std::string& TStoreFile::Path() const {
   return FPath;
 }
 
-const std::string& StoreFile::Problem() const {
+const std::string& TStoreFile::Problem() const {
   return FProblem;
 }
 
-int StoreFile::SetBusyTimeout(int busyTimeoutMs) {
+int TStoreFile::SetBusyTimeout(int busyTimeoutMs) {
   const int before = std::exchange(FBusyTimeoutMs, busyTimeoutMs);
   if (FDb) sqlite3_busy_timeout(FDb, busyTimeoutMs);
   return before;
 }
 
-sqlite3* StoreFile::Db() const {
+sqlite3* TStoreFile::Db() const {
   return FDb;
 }
 
-void StoreFile::Hold(bool held) {
+void TStoreFile::Hold(bool held) {
   FHeld = held;
 }
 
-StoreFile::FileId StoreFile::IdOf(const struct stat& st) {
+TStoreFile::FileId TStoreFile::IdOf(const struct stat& st) {
   return {st.st_dev, st.st_ino};
 }
 
-void StoreFile::CloseDb() {
+void TStoreFile::CloseDb() {
   sqlite3_close_v2(FDb);
   FDb = nullptr;
   FSchemaSeen = false;
@@ -93,7 +93,7 @@ void StoreFile::CloseDb() {
 // the folder, a sync tool swaps it, another instance sets a damaged one aside). A
 // connection kept on the old file would write where nobody reads again, so the path
 // is looked at before every operation and whatever is there now is opened afresh.
-void StoreFile::FollowFile() {
+void TStoreFile::FollowFile() {
   // A transaction in progress stays on its connection; it ends on the file it began on.
   if (!FBoundFile || FHeld) return;
   struct stat now {};
@@ -107,7 +107,7 @@ void StoreFile::FollowFile() {
   FBlocked = false;
 }
 
-StoreFile::Check StoreFile::Examine() {
+TStoreFile::Check TStoreFile::Examine() {
   const std::uint64_t refused = SqliteRefusedAllocations();
   const Check verdict = ExamineOnce();
   if (verdict != Check::OutOfMemory) return verdict;
@@ -124,12 +124,12 @@ StoreFile::Check StoreFile::Examine() {
   return again == Check::OutOfMemory ? Check::ShortOfMemory : again;
 }
 
-StoreFile::Check StoreFile::ExamineOnce() {
+TStoreFile::Check TStoreFile::ExamineOnce() {
   {
     // integrity_check rather than quick_check: it also finds an index that disagrees with
     // its table, where a lookup by name misses its row or finds another. It reads every
     // page and every index entry, which for a settings store is a few kilobytes.
-    SqliteStatement check(FDb, "PRAGMA integrity_check(1)");
+    TSqliteStatement check(FDb, "PRAGMA integrity_check(1)");
     if (!check.Prepared()) return Classify(check.PrepareResult());
     const int rc = check.Step();
     if (rc != SQLITE_ROW) return Classify(rc);
@@ -138,7 +138,7 @@ StoreFile::Check StoreFile::ExamineOnce() {
   }
   // A sound database that holds other tables under our names is not ours to use.
   for (const char* probe : kTableProbes) {
-    SqliteStatement columns(FDb, probe);
+    TSqliteStatement columns(FDb, probe);
     if (columns.Prepared() || TableMissing()) continue;
     return Classify(columns.PrepareResult());
   }
@@ -147,11 +147,11 @@ StoreFile::Check StoreFile::ExamineOnce() {
 
 // Whether the statement that just failed to compile named a table the file lacks (SQLite
 // gives no code of its own for that).
-bool StoreFile::TableMissing() const {
+bool TStoreFile::TableMissing() const {
   return std::strstr(sqlite3_errmsg(FDb), "no such table") != nullptr;
 }
 
-StoreFile::Check StoreFile::Classify(int rc) {
+TStoreFile::Check TStoreFile::Classify(int rc) {
   // A plain error while SQLite reads the file's own header and schema ("unsupported file
   // format") is about the bytes, not a passing condition such as a lock or a permission;
   // so is a record longer than SQLite takes any text or blob to be: nothing of the
@@ -163,7 +163,7 @@ StoreFile::Check StoreFile::Classify(int rc) {
   return Check::Unreadable;
 }
 
-bool StoreFile::OpenExisting() {
+bool TStoreFile::OpenExisting() {
   FollowFile();
   if (FDb) return true;
   if (FBlocked) return false;
@@ -226,7 +226,7 @@ bool StoreFile::OpenExisting() {
 // A file that is there but cannot be read is left exactly as it is: nothing is set
 // aside and nothing is written over it.
 // `file` is the file refused, when known: once another takes its place, it is tried.
-void StoreFile::Refuse(const std::string& reason, std::optional<FileId> file) {
+void TStoreFile::Refuse(const std::string& reason, std::optional<FileId> file) {
   FProblem = "The settings store " + FPath + " could not be read (" + reason +
              "); settings will be neither loaded nor saved.";
   FBlocked = true;
@@ -235,7 +235,7 @@ void StoreFile::Refuse(const std::string& reason, std::optional<FileId> file) {
 
 // Keeps the damaged file (and any journal that belongs to it) under a dated name, so
 // nothing of it is lost and the next write starts a fresh store at the usual place.
-void StoreFile::SetAside(const struct stat& examined) {
+void TStoreFile::SetAside(const struct stat& examined) {
   struct stat now {};
   if (stat(FPath.c_str(), &now) != 0 || now.st_ino != examined.st_ino ||
       now.st_dev != examined.st_dev)
@@ -257,7 +257,7 @@ void StoreFile::SetAside(const struct stat& examined) {
              " and a new store was started.";
 }
 
-bool StoreFile::OpenForWriting() {
+bool TStoreFile::OpenForWriting() {
   if (OpenExisting()) return true;
   if (FBlocked || FShortOfMemory) return false;
   if (CreateUserFolders(FolderOf(FPath)) != 0) return false;
@@ -268,7 +268,7 @@ bool StoreFile::OpenForWriting() {
   return OpenExisting();
 }
 
-sqlite3* StoreFile::ForReading(bool& usable) {
+sqlite3* TStoreFile::ForReading(bool& usable) {
   usable = true;
   if (!OpenExisting()) {
     usable = !FBlocked && !FShortOfMemory;
@@ -279,7 +279,7 @@ sqlite3* StoreFile::ForReading(bool& usable) {
   // schema rows call them), so reads look where writes go. Missing tables are a file that
   // was never written.
   for (const char* probe : kTableProbes) {
-    SqliteStatement tables(FDb, probe);
+    TSqliteStatement tables(FDb, probe);
     if (tables.Prepared()) continue;
     usable = TableMissing();
     return nullptr;
@@ -288,7 +288,7 @@ sqlite3* StoreFile::ForReading(bool& usable) {
   return FDb;
 }
 
-std::string StoreFile::Reason() const {
+std::string TStoreFile::Reason() const {
   if (FDb) return sqlite3_errmsg(FDb);
   if (FShortOfMemory) return "out of memory";
   return FProblem.empty() ? std::string("the store cannot be opened") : FProblem;

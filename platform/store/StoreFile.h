@@ -13,13 +13,13 @@ namespace vd {
 /// file 0600) on the first write, examined before use, a damaged one set aside under a dated
 /// name, an unreadable one left exactly as it is and refused, and followed when it is deleted,
 /// moved or replaced while the program runs. TRegistry keeps its keys and values in it.
-class StoreFile {
+class TStoreFile {
  public:
   /// Opens the file at `path` if it is there; never throws (Problem says what went wrong).
-  StoreFile(std::string path, int busyTimeoutMs);
-  ~StoreFile();
-  StoreFile(const StoreFile&) = delete;
-  StoreFile& operator=(const StoreFile&) = delete;
+  TStoreFile(std::string path, int busyTimeoutMs);
+  ~TStoreFile();
+  TStoreFile(const TStoreFile&) = delete;
+  TStoreFile& operator=(const TStoreFile&) = delete;
 
   const std::string& Path() const;
   /// A user-facing sentence when the file was damaged or unreadable; else empty.

@@ -63,7 +63,7 @@ struct TRegistry::Impl {
 
   Impl(std::string storePath, int busyTimeoutMs) : file(std::move(storePath), busyTimeoutMs) {}
 
-  StoreFile file;
+  TStoreFile file;
   HKEY root = HKEY_CURRENT_USER;
   // The open key's path; empty when none is open, which is the root for every operation.
   std::string currentPath;
@@ -121,7 +121,7 @@ struct TRegistry::Impl {
   bool KeyRow(const std::string& path, bool& exists) {
     exists = path.empty();
     if (exists) return true;
-    SqliteStatement find(Db(), "SELECT 1 FROM reg_keys WHERE path = ?1");
+    TSqliteStatement find(Db(), "SELECT 1 FROM reg_keys WHERE path = ?1");
     if (!find.Prepared()) return false;
     find.BindText(1, path);
     const int rc = find.Step();
@@ -159,7 +159,7 @@ struct TRegistry::Impl {
     sqlite3* read = ReadDb(usable);
     if (!usable) throw ReadRefused(name);
     if (!read) return value;
-    SqliteStatement find(read, "SELECT type, data FROM reg_values WHERE key = ?1 AND name = ?2");
+    TSqliteStatement find(read, "SELECT type, data FROM reg_values WHERE key = ?1 AND name = ?2");
     if (!find.Prepared()) throw ReadRefused(name);
     find.BindText(1, ValueKey());
     find.BindText(2, name);
@@ -177,10 +177,10 @@ struct TRegistry::Impl {
       // A key that another program deleted meanwhile is not brought back by a value.
       bool exists = false;
       if (!KeyRow(ValueKey(), exists) || !exists) return false;
-      SqliteStatement put(Db(),
-                          "INSERT INTO reg_values (key, name, type, data) VALUES (?1, ?2, ?3, ?4) "
-                          "ON CONFLICT (key, name) DO UPDATE SET type = excluded.type, "
-                          "data = excluded.data");
+      TSqliteStatement put(Db(),
+                           "INSERT INTO reg_values (key, name, type, data) VALUES (?1, ?2, ?3, ?4) "
+                           "ON CONFLICT (key, name) DO UPDATE SET type = excluded.type, "
+                           "data = excluded.data");
       if (!put.Prepared()) return false;
       put.BindText(1, ValueKey());
       put.BindText(2, name);
@@ -235,7 +235,7 @@ bool TRegistry::OpenKey(std::string_view key, bool canCreate) {
     opened = d->HasKey(path);
     if (!opened && canCreate) {
       opened = d->Transaction([&] {
-        SqliteStatement add(d->Db(), "INSERT OR IGNORE INTO reg_keys (path) VALUES (?1)");
+        TSqliteStatement add(d->Db(), "INSERT OR IGNORE INTO reg_keys (path) VALUES (?1)");
         if (!add.Prepared()) return false;
         // Every key above it too, so the tree never has a key without its parent.
         for (std::size_t end = path.find('\\');; end = path.find('\\', end + 1)) {
@@ -270,8 +270,8 @@ bool TRegistry::DeleteKey(std::string_view key) {
   return d->Transaction([&] {
     bool exists = false;
     if (!d->KeyRow(path, exists) || !exists) return false;
-    SqliteStatement values(d->Db(), std::string("DELETE FROM reg_values WHERE ") + kSubtreeValues);
-    SqliteStatement keys(d->Db(), std::string("DELETE FROM reg_keys WHERE ") + kSubtreeKeys);
+    TSqliteStatement values(d->Db(), std::string("DELETE FROM reg_values WHERE ") + kSubtreeValues);
+    TSqliteStatement keys(d->Db(), std::string("DELETE FROM reg_keys WHERE ") + kSubtreeKeys);
     if (!values.Prepared() || !keys.Prepared()) return false;
     values.BindText(1, path);
     keys.BindText(1, path);
@@ -293,7 +293,7 @@ bool TRegistry::DeleteValue(std::string_view name) {
   if (!d->file.OpenExisting()) return false;  // nothing to delete, and no file to make for it
   // Removed only once the transaction is committed: a refused COMMIT rolls the delete back.
   const bool committed = d->Transaction([&] {
-    SqliteStatement drop(d->Db(), "DELETE FROM reg_values WHERE key = ?1 AND name = ?2");
+    TSqliteStatement drop(d->Db(), "DELETE FROM reg_values WHERE key = ?1 AND name = ?2");
     if (!drop.Prepared()) return false;
     drop.BindText(1, d->ValueKey());
     drop.BindText(2, name);
@@ -370,8 +370,8 @@ std::vector<TRegValue> TRegistry::ReadValues() {
   std::vector<TRegValue> values;
   if (!read) return values;
   // The row id keeps the order of first writing: a value written again keeps its row.
-  SqliteStatement all(read,
-                      "SELECT name, type, data FROM reg_values WHERE key = ?1 ORDER BY rowid");
+  TSqliteStatement all(read,
+                       "SELECT name, type, data FROM reg_values WHERE key = ?1 ORDER BY rowid");
   if (!all.Prepared()) throw refused();
   all.BindText(1, d->ValueKey());
   int rc = SQLITE_ROW;
