@@ -440,8 +440,8 @@ bool TfmAlarms::eventFilter(QObject* watched, QEvent* event) {
   }
   if (watched == pm && event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() == Qt::Key_Space && !key->modifiers() && pm->activeAction() &&
-        pm->activeAction()->isEnabled()) {
+    if (key->key() == Qt::Key_Space && !key->modifiers() && !key->isAutoRepeat() &&
+        pm->activeAction() && pm->activeAction()->isEnabled()) {
       QAction* picked = pm->activeAction();
       pm->close();
       picked->trigger();

@@ -121,14 +121,17 @@ void TfmEditAlarm::EnsureControls() {
 }
 
 void TfmEditAlarm::setVisible(bool visible) {
-  // Built while still hidden, so the new controls are shown with the dialog; centred on the
-  // screen at each showing (left to the window manager, it would open over the window it
-  // belongs to, in a corner).
-  if (visible && !isVisible()) {
-    EnsureControls();
-    CentreOnScreen(*this);
-  }
+  // Built while still hidden, so the new controls are shown with the dialog.
+  if (visible) EnsureControls();
   QDialog::setVisible(visible);
+}
+
+void TfmEditAlarm::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  // Centred on the screen at each showing (left to the window manager, it would open over
+  // the window it belongs to, in a corner); the platform window exists by now. A window
+  // brought back from an icon stays where it was.
+  if (!event->spontaneous()) CentreOnScreen(*this);
 }
 
 void TfmEditAlarm::CreateControls() {

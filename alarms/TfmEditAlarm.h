@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QShowEvent>
 
 #include "alarms/TAnchoredControls.h"
 #include "platform/text/DateTime.h"
@@ -77,6 +78,7 @@ class TfmEditAlarm : public QDialog {
   void mpNotify(TMediaPlayer* sender);
 
  protected:
+  void showEvent(QShowEvent* event) override;
   /// Runs whenever the dialog closes, however it is closed.
   void FormClose();
   void done(int result) override;

@@ -1,8 +1,8 @@
 #include "platform/desktop/TTransientWindows.h"
 
 #include <QApplication>
-#include <QTimer>
 #include <QEvent>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -55,7 +55,8 @@ bool TTransientWindows::eventFilter(QObject* watched, QEvent* event) {
   }
   // A widget gets its show event before its native window is mapped, while the window
   // manager can still read whose transient it is.
-  if (type != QEvent::Show || !Follows(widget)) return false;
+  // A window brought back from an icon keeps the link it was shown with.
+  if (type != QEvent::Show || event->spontaneous() || !Follows(widget)) return false;
   // Only while the owner is shown: a transient of an unmapped window is one that some
   // managers hide or put nowhere, and a window shown while the clock is hidden has nothing
   // to be kept above.

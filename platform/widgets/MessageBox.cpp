@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QMessageBox>
+#include <QShowEvent>
 #include <QSpacerItem>
 #include <QString>
 
@@ -24,7 +25,7 @@ class TCentredMessageBox : public QMessageBox {
  protected:
   void showEvent(QShowEvent* event) override {
     QMessageBox::showEvent(event);
-    CentreOnScreen(*this);
+    if (!event->spontaneous()) CentreOnScreen(*this);
   }
 };
 

@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include "platform/desktop/TTransientWindows.h"
 #include "platform/widgets/MessageBox.h"
 
 namespace vd {
@@ -20,7 +21,6 @@ struct BoxLook {
   int width = 0;
   QString title;
   Qt::TextFormat format = Qt::AutoText;
-  int offCentre = -1;  // how far the box's middle is from its screen's work area's middle
 };
 
 // Looks at the box that MessageBox opens, then presses its OK.
@@ -35,8 +35,6 @@ BoxLook OpenAndLook(const std::string& text, const std::string& caption, unsigne
     look.width = box->width();
     look.title = box->windowTitle();
     look.format = box->textFormat();
-    look.offCentre = (box->frameGeometry().center() - box->screen()->availableGeometry().center())
-                         .manhattanLength();
     box->button(QMessageBox::Ok)->click();
   });
   EXPECT_EQ(MessageBox(text, caption, flags), IDOK);
@@ -50,8 +48,6 @@ TEST(MessageBoxLook, IconByFlagsNoPicturesOnButtonsAndRoomForTheCaption) {
   EXPECT_EQ(error.icon, QMessageBox::Critical);
   EXPECT_FALSE(error.buttonIcons);
   EXPECT_EQ(error.title.toStdString(), caption);
-  // In the middle of the screen, not where a window manager would put the clock's transient.
-  EXPECT_LE(error.offCentre, 1);
   QFont bold = QApplication::font();
   bold.setBold(true);
   EXPECT_GT(error.width, QFontMetrics(bold).horizontalAdvance(QString::fromStdString(caption)))
@@ -60,6 +56,26 @@ TEST(MessageBoxLook, IconByFlagsNoPicturesOnButtonsAndRoomForTheCaption) {
   EXPECT_EQ(OpenAndLook("The store was damaged.", "VelvetDial", MB_ICONWARNING).icon,
             QMessageBox::Warning);
   EXPECT_EQ(OpenAndLook("Error reading config", "VelvetDial", MB_OK).icon, QMessageBox::NoIcon);
+}
+
+// A box is a transient of the clock, which stands in a corner: it opens in the middle of the
+// screen all the same, not over the clock (where Qt, and window managers, put a transient).
+TEST(MessageBoxLook, InTheMiddleOfTheScreenNotOverTheClock) {
+  QWidget clock(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+  clock.setGeometry(4, 4, 120, 30);
+  clock.show();
+  TTransientWindows watch(&clock);
+  QPoint boxCentre;
+  QTimer::singleShot(0, [&] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      boxCentre = box->frameGeometry().center();
+      box->button(QMessageBox::Ok)->click();
+    }
+  });
+  MessageBox("Error writing config to the registry", "VelvetDial", MB_ICONERROR);
+  const QRect screen = clock.screen()->availableGeometry();
+  EXPECT_LE((boxCentre - screen.center()).manhattanLength(), 1);
+  EXPECT_GT((boxCentre - clock.geometry().center()).manhattanLength(), 100);
 }
 
 // A message may carry what the user typed or stored (a sound file's path): it shows as typed,

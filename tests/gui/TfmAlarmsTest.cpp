@@ -786,6 +786,8 @@ TEST_F(AlarmsListTest, TheOpenMenuKeepsTheListsKeys) {
   // The menu lets the style go before it ends, however the test ends.
   const std::unique_ptr<QMenu, void (*)(QMenu*)> restore(window->pm,
                                                          [](QMenu* m) { m->setStyle(nullptr); });
+  ASSERT_FALSE(
+      window->pm->style()->styleHint(QStyle::SH_Menu_SpaceActivatesItem, nullptr, window->pm));
   ShowActive(*window);
   Press(Qt::Key_Down);
   ASSERT_EQ(window->FSelected, a);
